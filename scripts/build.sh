@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Configures and builds one flavour into build/<flavour>.
+#   scripts/build.sh [release|asan] [extra cmake args...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+flavour="${1:-release}"
+shift || true
+case "$flavour" in
+  release) args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
+  asan) args=(-DCMAKE_BUILD_TYPE=Debug -DMOREVANTH_SANITIZE=ON -DMOREVANTH_BENCH=OFF) ;;
+  *) echo "unknown flavour: $flavour (release or asan)" >&2; exit 2 ;;
+esac
+
+cmake -S . -B "build/$flavour" -G Ninja "${args[@]}" "$@" >/dev/null
+cmake --build "build/$flavour" --parallel "$(nproc)"

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs every test twice: an optimised build
+# and a build under AddressSanitizer + UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+jobs="$(nproc)"
+
+for flavour in release asan; do
+  echo "=== ${flavour}: build"
+  scripts/build.sh "$flavour"
+  echo "=== ${flavour}: tests"
+  ctest --test-dir "build/$flavour" --output-on-failure --parallel "$jobs" --timeout 600
+done
