@@ -35,15 +35,22 @@ class Canvas:
         return np.array(m) > 0
 
     def part(self, draw_fn, color, alpha=255, light=0.25, dark=0.3, rim=1,
-             noise=0.0, mask=None):
+             noise=0.0, mask=None, ink=None):
         """Fills a shape in `color`, lit from the top left.
 
         rim is the bevel width in pixels; noise adds per-pixel brightness
-        jitter for rough materials (stone, rust, wood).
+        jitter for rough materials (stone, rust, wood); ink, when given, is the
+        colour of a one-pixel contour drawn around the shape first, which keeps
+        overlapping parts of one colour apart.
         """
         m = self.mask(draw_fn) if mask is None else mask
         if not m.any():
             return m
+        if ink is not None:
+            ring = (_shift(m, 1, 0) | _shift(m, -1, 0) | _shift(m, 0, 1) | _shift(m, 0, -1)) & ~m
+            ink_rgb = np.zeros((self.h, self.w, 3))
+            ink_rgb[:] = ink[:3]
+            self._over(ring, ink_rgb, alpha)
         base = np.zeros((self.h, self.w, 3))
         base[:] = color[:3]
         hi = np.zeros_like(m)
