@@ -1,0 +1,114 @@
+<?xml version="1.0" encoding="UTF-8"?>
+<tileset version="1.10" name="rocks" tilewidth="48" tileheight="48" tilecount="10" columns="0">
+ <grid orientation="orthogonal" width="1" height="1"/>
+ <tile id="1">
+  <image width="48" height="48" source="rock_01.png"/>
+  <objectgroup draworder="index" id="2">
+   <object id="1" name="collision" x="38" y="40">
+    <polygon points="0,0 -9,3 -21,3 -30,0 -30,-5 -21,-9 -9,-9 0,-5"/>
+   </object>
+   <object id="2" name="horizon" x="23" y="43">
+    <point/>
+   </object>
+  </objectgroup>
+ </tile>
+ <tile id="2">
+  <image width="48" height="48" source="rock_02.png"/>
+  <objectgroup draworder="index" id="2">
+   <object id="1" name="collision" x="39" y="41">
+    <polygon points="0,0 -9,3 -22,3 -31,0 -31,-4 -22,-7 -9,-7 0,-4"/>
+   </object>
+   <object id="2" name="horizon" x="23" y="43">
+    <point/>
+   </object>
+  </objectgroup>
+ </tile>
+ <tile id="3">
+  <image width="48" height="48" source="rock_03.png"/>
+  <objectgroup draworder="index" id="2">
+   <object id="1" name="collision" x="31" y="40">
+    <polygon points="0,0 -4,3 -11,3 -16,0 -16,-5 -11,-9 -4,-9 0,-5"/>
+   </object>
+   <object id="2" name="horizon" x="23" y="43">
+    <point/>
+   </object>
+  </objectgroup>
+ </tile>
+ <tile id="4">
+  <image width="48" height="48" source="rock_04.png"/>
+  <objectgroup draworder="index" id="2">
+   <object id="1" name="collision" x="39" y="40">
+    <polygon points="0,0 -9,4 -21,4 -29,0 -29,-4 -21,-7 -9,-7 0,-4"/>
+   </object>
+   <object id="2" name="horizon" x="24" y="43">
+    <point/>
+   </object>
+  </objectgroup>
+ </tile>
+ <tile id="5">
+  <image width="48" height="48" source="rock_05.png"/>
+  <objectgroup draworder="index" id="2">
+   <object id="1" name="collision" x="40" y="41">
+    <polygon points="0,0 -9,3 -21,3 -30,0 -30,-4 -21,-7 -9,-7 0,-4"/>
+   </object>
+   <object id="2" name="horizon" x="25" y="43">
+    <point/>
+   </object>
+  </objectgroup>
+ </tile>
+ <tile id="6">
+  <image width="48" height="48" source="rock_06.png"/>
+  <objectgroup draworder="index" id="2">
+   <object id="1" name="collision" x="31" y="40">
+    <polygon points="0,0 -4,4 -12,4 -17,0 -17,-4 -12,-8 -4,-8 0,-4"/>
+   </object>
+   <object id="2" name="horizon" x="23" y="43">
+    <point/>
+   </object>
+  </objectgroup>
+ </tile>
+ <tile id="7">
+  <image width="48" height="48" source="rock_07.png"/>
+  <objectgroup draworder="index" id="2">
+   <object id="1" name="collision" x="37" y="41">
+    <polygon points="0,0 -9,3 -21,3 -30,0 -30,-3 -21,-5 -9,-5 0,-3"/>
+   </object>
+   <object id="2" name="horizon" x="22" y="43">
+    <point/>
+   </object>
+  </objectgroup>
+ </tile>
+ <tile id="8">
+  <image width="48" height="48" source="rock_08.png"/>
+  <objectgroup draworder="index" id="2">
+   <object id="1" name="collision" x="38" y="41">
+    <polygon points="0,0 -8,3 -20,3 -29,0 -29,-4 -20,-7 -8,-7 0,-4"/>
+   </object>
+   <object id="2" name="horizon" x="24" y="43">
+    <point/>
+   </object>
+  </objectgroup>
+ </tile>
+ <tile id="9">
+  <image width="48" height="48" source="rock_09.png"/>
+  <objectgroup draworder="index" id="2">
+   <object id="1" name="collision" x="37" y="41">
+    <polygon points="0,0 -8,3 -20,3 -28,0 -28,-4 -20,-6 -8,-6 0,-4"/>
+   </object>
+   <object id="2" name="horizon" x="23" y="43">
+    <point/>
+   </object>
+  </objectgroup>
+ </tile>
+ <tile id="10">
+  <image width="48" height="48" source="rock_10.png"/>
+  <objectgroup draworder="index" id="2">
+   <object id="1" name="collision" x="38" y="42">
+    <polygon points="0,0 -9,2 -22,2 -30,0 -30,-3 -22,-5 -9,-5 0,-3"/>
+   </object>
+   <object id="2" name="horizon" x="23" y="43">
+    <point/>
+   </object>
+  </objectgroup>
+ </tile>
+</tileset>
