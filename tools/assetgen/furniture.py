@@ -154,7 +154,7 @@ def solar_panel(d, facing, lit):
             d.line([(x0 + 4, y1 - 2), (31, y0 + 6)], fill=IRON[1])
             d.line([(x1 - 4, y1 - 2), (32, y0 + 6)], fill=IRON[1])
             d.rectangle([27, y1 - 6, 36, y1 - 2], fill=IRON[1])  # junction box
-        return (20, 43, 10)
+        return (20, 43, 12)
     # seen from the side: a slanted slab
     sgn = 1 if facing == "E" else -1
     top = (32 - sgn * 14, BASE_Y - 40)
@@ -162,7 +162,7 @@ def solar_panel(d, facing, lit):
     d.line([top, bot], fill=PANEL[2], width=4)
     d.line([(top[0], top[1] - 1), (bot[0], bot[1] - 1)], fill=PANEL[4])
     d.line([(32, BASE_Y - 17), (32 - sgn * 6, BASE_Y - 27)], fill=IRON[2], width=2)  # strut
-    return (24, 39, 10)
+    return (24, 39, 12)
 
 
 def battery(d, facing, lit):
@@ -204,7 +204,12 @@ def workbench(d, facing, lit):
     # legs
     for lx in (x0 + 1, x1 - 3):
         d.rectangle([lx, BASE_Y - 12, lx + 2, BASE_Y], fill=WOOD[1])
-    d.line([(x0 + 2, BASE_Y - 4), (x1 - 2, BASE_Y - 4)], fill=WOOD[1], width=2)  # stretcher
+    # a low shelf between the legs holding spare plates
+    d.rectangle([x0 + 2, BASE_Y - 5, x1 - 2, BASE_Y - 3], fill=WOOD[2])
+    d.line([(x0 + 2, BASE_Y - 5), (x1 - 2, BASE_Y - 5)], fill=WOOD[3])
+    d.rectangle([x0 + 5, BASE_Y - 9, x1 - 8, BASE_Y - 6], fill=IRON[2])
+    d.line([(x0 + 5, BASE_Y - 9), (x1 - 8, BASE_Y - 9)], fill=IRON[4])
+    d.rectangle([x0 + 3, BASE_Y - 12, x1 - 3, BASE_Y - 10], fill=WOOD[0])  # shadow under the top
     front, top = box(d, x0, x1, BASE_Y - 16, BASE_Y - 12, 14, WOOD)
     # a scrap-metal vice, a saw and a hammer on the top
     vx = x1 - 8 if facing in ("S", "E") else x0 + 3

@@ -272,9 +272,9 @@ def base_polygon(shapes, by):
     """Collision around the footprint of one or two stones."""
     left = min(s[0] - s[2] for s in shapes) + 2
     right = max(s[0] + s[2] for s in shapes) - 2
-    top = by - max(s[3] for s in shapes) * 0.9
+    half = max(max(s[3] for s in shapes) * 0.5, 6.5)
     cx = (left + right) / 2
-    return ellipse_polygon(cx, (top + by) / 2 + 1, (right - left) / 2, (by - top) / 2, n=8)
+    return ellipse_polygon(cx, by - half, max((right - left) / 2, 7), half, n=8)
 
 
 def vein_overlay(r, size, shapes, colors, count, nugget, glint=None):

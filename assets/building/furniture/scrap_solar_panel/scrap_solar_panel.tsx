@@ -7,8 +7,8 @@
   </properties>
   <image width="64" height="64" source="scrap_solar_panel_S.png"/>
   <objectgroup draworder="index" id="2">
-   <object id="1" name="collision" x="20" y="40">
-    <polygon points="0,0 23,0 23,10 0,10"/>
+   <object id="1" name="collision" x="20" y="38">
+    <polygon points="0,0 23,0 23,12 0,12"/>
    </object>
    <object id="2" name="horizon" x="32" y="50">
     <point/>
@@ -21,8 +21,8 @@
   </properties>
   <image width="64" height="64" source="scrap_solar_panel_E.png"/>
   <objectgroup draworder="index" id="2">
-   <object id="1" name="collision" x="24" y="40">
-    <polygon points="0,0 15,0 15,10 0,10"/>
+   <object id="1" name="collision" x="24" y="38">
+    <polygon points="0,0 15,0 15,12 0,12"/>
    </object>
    <object id="2" name="horizon" x="32" y="50">
     <point/>
@@ -35,8 +35,8 @@
   </properties>
   <image width="64" height="64" source="scrap_solar_panel_N.png"/>
   <objectgroup draworder="index" id="2">
-   <object id="1" name="collision" x="20" y="40">
-    <polygon points="0,0 23,0 23,10 0,10"/>
+   <object id="1" name="collision" x="20" y="38">
+    <polygon points="0,0 23,0 23,12 0,12"/>
    </object>
    <object id="2" name="horizon" x="32" y="50">
     <point/>
@@ -49,8 +49,8 @@
   </properties>
   <image width="64" height="64" source="scrap_solar_panel_W.png"/>
   <objectgroup draworder="index" id="2">
-   <object id="1" name="collision" x="24" y="40">
-    <polygon points="0,0 15,0 15,10 0,10"/>
+   <object id="1" name="collision" x="24" y="38">
+    <polygon points="0,0 15,0 15,12 0,12"/>
    </object>
    <object id="2" name="horizon" x="32" y="50">
     <point/>

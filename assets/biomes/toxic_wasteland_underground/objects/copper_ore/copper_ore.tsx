@@ -4,8 +4,8 @@
  <tile id="1">
   <image width="48" height="48" source="copper_ore_01.png"/>
   <objectgroup draworder="index" id="2">
-   <object id="1" name="collision" x="38" y="41">
-    <polygon points="0,0 -8,3 -19,3 -26,0 -26,-3 -19,-5 -8,-5 0,-3"/>
+   <object id="1" name="collision" x="38" y="39">
+    <polygon points="0,0 -8,4 -19,4 -26,0 -26,-5 -19,-9 -8,-9 0,-5"/>
    </object>
    <object id="2" name="horizon" x="25" y="43">
     <point/>
@@ -15,8 +15,8 @@
  <tile id="2">
   <image width="48" height="48" source="copper_ore_02.png"/>
   <objectgroup draworder="index" id="2">
-   <object id="1" name="collision" x="35" y="40">
-    <polygon points="0,0 -8,4 -18,4 -25,0 -25,-5 -18,-8 -8,-8 0,-5"/>
+   <object id="1" name="collision" x="35" y="39">
+    <polygon points="0,0 -8,3 -18,3 -25,0 -25,-6 -18,-10 -8,-10 0,-6"/>
    </object>
    <object id="2" name="horizon" x="22" y="43">
     <point/>
@@ -26,8 +26,8 @@
  <tile id="3">
   <image width="48" height="48" source="copper_ore_03.png"/>
   <objectgroup draworder="index" id="2">
-   <object id="1" name="collision" x="34" y="40">
-    <polygon points="0,0 -5,4 -12,4 -18,0 -18,-5 -12,-9 -5,-9 0,-5"/>
+   <object id="1" name="collision" x="34" y="39">
+    <polygon points="0,0 -5,3 -12,3 -18,0 -18,-6 -12,-10 -5,-10 0,-6"/>
    </object>
    <object id="2" name="horizon" x="25" y="43">
     <point/>
@@ -37,8 +37,8 @@
  <tile id="4">
   <image width="48" height="48" source="copper_ore_04.png"/>
   <objectgroup draworder="index" id="2">
-   <object id="1" name="collision" x="37" y="41">
-    <polygon points="0,0 -8,3 -19,3 -27,0 -27,-4 -19,-7 -8,-7 0,-4"/>
+   <object id="1" name="collision" x="37" y="39">
+    <polygon points="0,0 -8,4 -19,4 -27,0 -27,-5 -19,-9 -8,-9 0,-5"/>
    </object>
    <object id="2" name="horizon" x="24" y="43">
     <point/>
@@ -48,8 +48,8 @@
  <tile id="5">
   <image width="48" height="48" source="copper_ore_05.png"/>
   <objectgroup draworder="index" id="2">
-   <object id="1" name="collision" x="37" y="40">
-    <polygon points="0,0 -7,4 -16,4 -23,0 -23,-4 -16,-7 -7,-7 0,-4"/>
+   <object id="1" name="collision" x="37" y="39">
+    <polygon points="0,0 -7,4 -16,4 -23,0 -23,-5 -16,-9 -7,-9 0,-5"/>
    </object>
    <object id="2" name="horizon" x="25" y="43">
     <point/>
@@ -59,8 +59,8 @@
  <tile id="6">
   <image width="48" height="48" source="copper_ore_06.png"/>
   <objectgroup draworder="index" id="2">
-   <object id="1" name="collision" x="33" y="40">
-    <polygon points="0,0 -5,4 -12,4 -17,0 -17,-5 -12,-8 -5,-8 0,-5"/>
+   <object id="1" name="collision" x="33" y="39">
+    <polygon points="0,0 -5,3 -12,3 -17,0 -17,-6 -12,-10 -5,-10 0,-6"/>
    </object>
    <object id="2" name="horizon" x="25" y="43">
     <point/>
@@ -70,8 +70,8 @@
  <tile id="7">
   <image width="48" height="48" source="copper_ore_07.png"/>
   <objectgroup draworder="index" id="2">
-   <object id="1" name="collision" x="37" y="42">
-    <polygon points="0,0 -8,2 -19,2 -27,0 -27,-3 -19,-5 -8,-5 0,-3"/>
+   <object id="1" name="collision" x="37" y="39">
+    <polygon points="0,0 -8,4 -19,4 -27,0 -27,-5 -19,-9 -8,-9 0,-5"/>
    </object>
    <object id="2" name="horizon" x="24" y="43">
     <point/>
@@ -81,8 +81,8 @@
  <tile id="8">
   <image width="48" height="48" source="copper_ore_08.png"/>
   <objectgroup draworder="index" id="2">
-   <object id="1" name="collision" x="38" y="41">
-    <polygon points="0,0 -8,3 -20,3 -28,0 -28,-3 -20,-6 -8,-6 0,-3"/>
+   <object id="1" name="collision" x="38" y="39">
+    <polygon points="0,0 -8,4 -20,4 -28,0 -28,-5 -20,-9 -8,-9 0,-5"/>
    </object>
    <object id="2" name="horizon" x="24" y="43">
     <point/>
@@ -92,8 +92,8 @@
  <tile id="9">
   <image width="48" height="48" source="copper_ore_09.png"/>
   <objectgroup draworder="index" id="2">
-   <object id="1" name="collision" x="35" y="41">
-    <polygon points="0,0 -7,3 -18,3 -26,0 -26,-3 -18,-5 -7,-5 0,-3"/>
+   <object id="1" name="collision" x="35" y="39">
+    <polygon points="0,0 -7,4 -18,4 -26,0 -26,-5 -18,-9 -7,-9 0,-5"/>
    </object>
    <object id="2" name="horizon" x="22" y="43">
     <point/>
@@ -103,8 +103,8 @@
  <tile id="10">
   <image width="48" height="48" source="copper_ore_10.png"/>
   <objectgroup draworder="index" id="2">
-   <object id="1" name="collision" x="39" y="42">
-    <polygon points="0,0 -8,2 -20,2 -28,0 -28,-3 -20,-5 -8,-5 0,-3"/>
+   <object id="1" name="collision" x="39" y="39">
+    <polygon points="0,0 -8,4 -20,4 -28,0 -28,-5 -20,-9 -8,-9 0,-5"/>
    </object>
    <object id="2" name="horizon" x="25" y="43">
     <point/>

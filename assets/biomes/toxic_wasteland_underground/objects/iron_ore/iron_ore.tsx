@@ -4,8 +4,8 @@
  <tile id="1">
   <image width="48" height="48" source="iron_ore_01.png"/>
   <objectgroup draworder="index" id="2">
-   <object id="1" name="collision" x="35" y="41">
-    <polygon points="0,0 -8,3 -18,3 -25,0 -25,-4 -18,-7 -8,-7 0,-4"/>
+   <object id="1" name="collision" x="35" y="39">
+    <polygon points="0,0 -8,4 -18,4 -25,0 -25,-5 -18,-9 -8,-9 0,-5"/>
    </object>
    <object id="2" name="horizon" x="22" y="43">
     <point/>
@@ -15,8 +15,8 @@
  <tile id="2">
   <image width="48" height="48" source="iron_ore_02.png"/>
   <objectgroup draworder="index" id="2">
-   <object id="1" name="collision" x="37" y="40">
-    <polygon points="0,0 -7,4 -18,4 -26,0 -26,-4 -18,-8 -7,-8 0,-4"/>
+   <object id="1" name="collision" x="37" y="39">
+    <polygon points="0,0 -7,3 -18,3 -26,0 -26,-5 -18,-9 -7,-9 0,-5"/>
    </object>
    <object id="2" name="horizon" x="24" y="43">
     <point/>
@@ -26,8 +26,8 @@
  <tile id="3">
   <image width="48" height="48" source="iron_ore_03.png"/>
   <objectgroup draworder="index" id="2">
-   <object id="1" name="collision" x="33" y="40">
-    <polygon points="0,0 -6,4 -15,4 -20,0 -20,-5 -15,-8 -6,-8 0,-5"/>
+   <object id="1" name="collision" x="33" y="39">
+    <polygon points="0,0 -6,3 -15,3 -20,0 -20,-5 -15,-9 -6,-9 0,-5"/>
    </object>
    <object id="2" name="horizon" x="23" y="43">
     <point/>
@@ -37,8 +37,8 @@
  <tile id="4">
   <image width="48" height="48" source="iron_ore_04.png"/>
   <objectgroup draworder="index" id="2">
-   <object id="1" name="collision" x="35" y="40">
-    <polygon points="0,0 -7,4 -16,4 -23,0 -23,-5 -16,-9 -7,-9 0,-5"/>
+   <object id="1" name="collision" x="35" y="39">
+    <polygon points="0,0 -7,3 -16,3 -23,0 -23,-6 -16,-10 -7,-10 0,-6"/>
    </object>
    <object id="2" name="horizon" x="24" y="43">
     <point/>
@@ -48,8 +48,8 @@
  <tile id="5">
   <image width="48" height="48" source="iron_ore_05.png"/>
   <objectgroup draworder="index" id="2">
-   <object id="1" name="collision" x="37" y="41">
-    <polygon points="0,0 -9,3 -21,3 -29,0 -29,-4 -21,-6 -9,-6 0,-4"/>
+   <object id="1" name="collision" x="37" y="39">
+    <polygon points="0,0 -9,4 -21,4 -29,0 -29,-5 -21,-9 -9,-9 0,-5"/>
    </object>
    <object id="2" name="horizon" x="22" y="43">
     <point/>
@@ -59,8 +59,8 @@
  <tile id="6">
   <image width="48" height="48" source="iron_ore_06.png"/>
   <objectgroup draworder="index" id="2">
-   <object id="1" name="collision" x="30" y="40">
-    <polygon points="0,0 -5,3 -11,3 -16,0 -16,-6 -11,-9 -5,-9 0,-6"/>
+   <object id="1" name="collision" x="30" y="38">
+    <polygon points="0,0 -5,4 -11,4 -16,0 -16,-6 -11,-10 -5,-10 0,-6"/>
    </object>
    <object id="2" name="horizon" x="22" y="43">
     <point/>
@@ -70,8 +70,8 @@
  <tile id="7">
   <image width="48" height="48" source="iron_ore_07.png"/>
   <objectgroup draworder="index" id="2">
-   <object id="1" name="collision" x="37" y="42">
-    <polygon points="0,0 -8,2 -19,2 -26,0 -26,-3 -19,-5 -8,-5 0,-3"/>
+   <object id="1" name="collision" x="37" y="39">
+    <polygon points="0,0 -8,4 -19,4 -26,0 -26,-5 -19,-9 -8,-9 0,-5"/>
    </object>
    <object id="2" name="horizon" x="24" y="43">
     <point/>
@@ -81,8 +81,8 @@
  <tile id="8">
   <image width="48" height="48" source="iron_ore_08.png"/>
   <objectgroup draworder="index" id="2">
-   <object id="1" name="collision" x="39" y="42">
-    <polygon points="0,0 -8,2 -20,2 -29,0 -29,-3 -20,-6 -8,-6 0,-3"/>
+   <object id="1" name="collision" x="39" y="39">
+    <polygon points="0,0 -8,4 -20,4 -29,0 -29,-5 -20,-9 -8,-9 0,-5"/>
    </object>
    <object id="2" name="horizon" x="25" y="43">
     <point/>
@@ -92,8 +92,8 @@
  <tile id="9">
   <image width="48" height="48" source="iron_ore_09.png"/>
   <objectgroup draworder="index" id="2">
-   <object id="1" name="collision" x="37" y="41">
-    <polygon points="0,0 -9,3 -21,3 -29,0 -29,-3 -21,-5 -9,-5 0,-3"/>
+   <object id="1" name="collision" x="37" y="39">
+    <polygon points="0,0 -9,4 -21,4 -29,0 -29,-5 -21,-9 -9,-9 0,-5"/>
    </object>
    <object id="2" name="horizon" x="22" y="43">
     <point/>
@@ -103,8 +103,8 @@
  <tile id="10">
   <image width="48" height="48" source="iron_ore_10.png"/>
   <objectgroup draworder="index" id="2">
-   <object id="1" name="collision" x="38" y="41">
-    <polygon points="0,0 -8,3 -20,3 -28,0 -28,-3 -20,-5 -8,-5 0,-3"/>
+   <object id="1" name="collision" x="38" y="39">
+    <polygon points="0,0 -8,4 -20,4 -28,0 -28,-5 -20,-9 -8,-9 0,-5"/>
    </object>
    <object id="2" name="horizon" x="24" y="43">
     <point/>
