@@ -16,7 +16,7 @@ from common import ASSETS, hexc, np_rng, save_png, shade, tsx_tile, write_tsx
 
 BRICK = [hexc(c) for c in ("#3b1d14", "#5a2b1c", "#7a3b24", "#95502f", "#ad6a3e")]
 MORTAR = hexc("#2a2420")
-COPING = [hexc(c) for c in ("#3c3936", "#55504a", "#6e6860", "#878077", "#a39b90")]
+COPING = [hexc(c) for c in ("#3a2a24", "#54403a", "#6b534a", "#85695d", "#a08272")]
 
 WALL_DIR = os.path.join(ASSETS, "building", "walls", "brick")
 FLOOR_DIR = os.path.join(ASSETS, "building", "floors", "scrap")

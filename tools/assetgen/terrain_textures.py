@@ -218,10 +218,13 @@ def decoration(name, index):
                 _tuft(d, r, r.randint(8, 24), r.randint(12, 26), tuft_col)
         elif kind == "dirt":
             if name == "wasteland":  # a little puddle of green sludge
-                cx, cy = r.randint(11, 21), r.randint(11, 21)
-                d.ellipse([cx - 6, cy - 3, cx + 6, cy + 3], fill=hexc("#2f5a18"))
-                d.ellipse([cx - 4, cy - 2, cx + 4, cy + 2], fill=hexc("#5b9a25"))
-                d.point([(cx - 2, cy - 1)], fill=hexc("#b7e34a"))
+                cx, cy = r.randint(12, 20), r.randint(12, 20)
+                lobes = [(cx + r.randint(-4, 4), cy + r.randint(-2, 2), r.randint(3, 5)) for _ in range(3)]
+                for x, y, s in lobes:
+                    d.ellipse([x - s - 1, y - s * 0.6 - 1, x + s + 1, y + s * 0.6 + 1], fill=hexc("#2a2a14"))
+                for x, y, s in lobes:
+                    d.ellipse([x - s, y - s * 0.6, x + s, y + s * 0.6], fill=hexc("#3e6a1c"))
+                d.line([(lobes[0][0] - 2, lobes[0][1] - 1), (lobes[0][0] + 1, lobes[0][1] - 1)], fill=hexc("#8fc23a"))
             else:  # a frost crust patch
                 cx, cy = r.randint(11, 21), r.randint(11, 21)
                 for _ in range(14):
