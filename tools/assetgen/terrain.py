@@ -104,15 +104,23 @@ def wang_tile(corners, lower, upper, style, edge_noise, fleck, lower_look=None):
         scale(rim & (facing_light <= 0.0), -0.14)
         scale((~is_upper) & (d > -0.04), -0.12)
     elif style == "cliff":
-        # the rock stands up: lit top rim towards the light, dark face away from it,
-        # and a cast shadow on the floor below and right of it
-        rim = is_upper & (d < 0.08) & has_edge
-        scale(rim & (facing_light > 0.15), 0.28)
-        scale(rim & (facing_light < -0.15), -0.45)
-        scale(is_upper & (d >= 0.08) & (d < 0.14) & has_edge & (facing_light < -0.15), -0.2)
-        shadow = (~is_upper) & (d > -0.16) & has_edge & (facing_light < 0.3)
-        scale(shadow, -0.4)
-        scale((~is_upper) & (d > -0.03), -0.3)
+        # The rock stands up. Where it faces the viewer (south) its vertical face shows
+        # as a dark, streaked band; elsewhere its top edge has a rim, lit towards the
+        # light. The floor is shaded at the foot of the rock, most on the far side
+        # from the light.
+        facing_viewer = ny > 0.35
+        face = is_upper & (d < 0.2) & has_edge & facing_viewer
+        streak = ((xs.astype(int) + (ys.astype(int) // 3)) % 3 == 0)
+        scale(face, -0.1)
+        scale(face & streak, -0.3)
+        scale(face & (d < 0.03), -0.5)  # the foot of the face
+        scale(is_upper & (d >= 0.2) & (d < 0.25) & has_edge & facing_viewer, 0.35)  # top edge above the face
+        rim = is_upper & (d < 0.06) & has_edge & ~facing_viewer
+        scale(rim & (facing_light > -0.2), 0.35)
+        scale(rim & (facing_light <= -0.2), -0.3)
+        shadow = (~is_upper) & (d > -0.14) & has_edge
+        scale(shadow & (facing_light < 0.2), -0.3)
+        scale(shadow & (facing_light >= 0.2), -0.12)
     out[:, :, 3] = 255
     return np.clip(out, 0, 255).astype(np.uint8)
 

@@ -87,10 +87,11 @@ def texture(name):
         return img
     if kind == "dirt":
         base = periodic_noise(TILE, 4, rs, octaves=2)
+        clumps = periodic_noise(TILE, 16, rs, octaves=1)
         fine = rs.random((TILE, TILE))
-        field = 0.2 + 0.5 * base + 0.22 * fine
+        field = 0.1 + 0.45 * base + 0.35 * clumps + 0.08 * fine
         img = posterise(np.clip(field, 0, 0.999), colors[1:])
-        specks = fine > 0.96
+        specks = fine > 0.975
         img[specks] = hexc(look["speck"])
         dark = fine < 0.05
         img[dark] = colors[0]
@@ -114,21 +115,21 @@ def texture(name):
         img[fine > 0.985] = hexc(look["speck"])
         return img
     if kind == "floor":
-        base = periodic_noise(TILE, 4, rs, octaves=2)
+        base = periodic_noise(TILE, 4, rs, octaves=1)
+        clumps = periodic_noise(TILE, 16, rs, octaves=1)
         fine = rs.random((TILE, TILE))
-        field = 0.15 + 0.5 * base + 0.3 * fine
+        field = 0.2 + 0.2 * base + 0.45 * clumps + 0.12 * fine
         img = posterise(np.clip(field, 0, 0.999), colors[1:])
-        img[fine > 0.97] = colors[0]
+        img[fine > 0.975] = colors[0]
         return img
     if kind == "rock":
-        d1, d2, cell, pts = voronoi(rs, 5)
-        # each facet leans a random way; brightness follows the top-left light
-        ang = rs.random(5)[cell] * 2 * math.pi
-        lit = 0.5 + 0.18 * (np.cos(ang) * -0.7071 + np.sin(ang) * -0.7071)
+        # rough rock: lumps lit on their upper-left side, dark cracks between them
+        lumps = periodic_noise(TILE, 8, rs, octaves=1)
+        lit = np.roll(lumps, 1, axis=0) + np.roll(lumps, 1, axis=1) - 2 * lumps
         fine = rs.random((TILE, TILE))
-        field = 0.1 + 0.6 * lit + 0.25 * fine
-        img = posterise(np.clip(field, 0, 0.999), colors)
-        img[((d2 - d1) < 0.9) & (fine > 0.3)] = colors[1]
+        field = 0.5 + 0.5 * (lumps - 0.5) - 2.5 * lit + 0.08 * fine
+        img = posterise(np.clip(field, 0, 0.999), colors[1:])
+        img[lumps < 0.22] = colors[0]
         return img
     raise ValueError(kind)
 
