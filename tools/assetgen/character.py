@@ -178,7 +178,7 @@ class Figure:
         self.r, self.f, self.u = basis(angle)
         self.fall_axis = fall_axis
         self.fall = fall
-        self.origin = np.array([origin[0], origin[1], 0.0])
+        self.origin = np.array([origin[0], origin[1], origin[2] if len(origin) > 2 else 0.0])
 
     def vec(self, local):
         v = local[0] * self.r + local[1] * self.f + local[2] * self.u
@@ -256,7 +256,7 @@ def render(pose, angle, fall_axis=None, fall=0.0, origin=(0.0, 0.0), shadow=True
 
     if shadow:
         cx = SIZE / 2 + origin[0] + (P["head"][0] - origin[0]) * 0.5
-        cy = FEET_Y - origin[1] * DEPTH_SCALE
+        cy = FEET_Y - origin[1] * DEPTH_SCALE + (3.0 if fall else 0.0)
         rx = 11 + abs(P["head"][0] - origin[0]) * 0.5
         c.flat(lambda d: d.ellipse((cx - rx, cy - 3.5, cx + rx, cy + 2.5)), (0, 0, 0), alpha=80)
 
@@ -274,8 +274,6 @@ def render(pose, angle, fall_axis=None, fall=0.0, origin=(0.0, 0.0), shadow=True
 
     pelvis, chest = P["pelvis"], P["chest"]
     add(depth((pelvis + chest) / 2), 0.0, lambda: capsule(c, pelvis, chest, 8.5, SUIT, SUIT_INK))
-    belt_a = fig.world(pose["pelvis"] + np.array([0, 0, 0.5]))
-    add(depth(belt_a), 0.05, lambda: capsule(c, belt_a, belt_a, 8.2, JOINT, shade(JOINT, 0.5)))
 
     pack_lo = fig.world(np.array([0, -7.0, pose["pelvis"][2] + 4]) + np.array([0, pose["chest"][1], 0]))
     pack_hi = fig.world(np.array([0, -7.0, pose["chest"][2] + 2]) + np.array([0, pose["chest"][1], 0]))
@@ -307,9 +305,10 @@ def render(pose, angle, fall_axis=None, fall=0.0, origin=(0.0, 0.0), shadow=True
             top = ha + np.array([0, 0, 4.0])
             add(depth(ha), 1.0, lambda: capsule(c, ha, top, 2.2, (200, 60, 40), (90, 30, 20), light=0.4))
         else:
-            head_end = fig.world(pose[at] + (pose[at] - pose["shoulder_r"]) * 0.6)
-            add(depth(ha), -0.3, lambda: capsule(c, ha, head_end, 1.2, (150, 104, 60), (80, 56, 30)))
-            add(depth(ha), -0.2, lambda: ball(c, head_end, 2.6, (170, 176, 186), (70, 70, 78), rim=1))
+            reach = pose[at] - pose["shoulder_r"]
+            head_end = fig.world(pose[at] + reach / (np.linalg.norm(reach) + 1e-9) * 8.0)
+            add(depth(ha), 0.95, lambda: capsule(c, ha, head_end, 1.2, (150, 104, 60), (80, 56, 30)))
+            add(depth(ha), 0.96, lambda: ball(c, head_end, 2.0, (170, 176, 186), (70, 70, 78), rim=1))
 
     neck, head = P["neck"], P["head"]
     add(depth(neck), 0.3, lambda: capsule(c, neck, neck, 5.0, JOINT, shade(JOINT, 0.5)))
@@ -320,6 +319,8 @@ def render(pose, angle, fall_axis=None, fall=0.0, origin=(0.0, 0.0), shadow=True
 
     def paint_visor():
         axes = (np.array([0, 1.0, 0]), np.array([1.0, 0, 0]), np.array([0, 0, 1.0]))
+        if np.dot(fig.vec(axes[0]), TOWARD_VIEWER) < -0.25:
+            return  # facing away: only the back of the helmet shows
         pts = surface_patch(fig, pose["head"], 9.4, (-62, 62), (-30, 28), axes)
         if len(pts) < 3:
             return
@@ -363,16 +364,18 @@ def death_frames(direction):
         k = fall / math.radians(84)
         if direction == "south":
             angle = ANGLE["south"]
-            axis = np.array([-1.0, 0, 0])         # tip backwards, head to the north
-            origin = (0.0, -6.0 * k)
+            axis = np.array([0, 1.0, 0])          # topples to the east, visor towards the viewer
+            slide = -27.0
         elif direction == "north-east":
             angle = ANGLE["south-east"]
             axis = np.array([0, 1.0, 0])          # head goes east
-            origin = (-27.0 * k, 0.0)
+            slide = -27.0
         else:
             angle = ANGLE["south-west"]
             axis = np.array([0, -1.0, 0])         # head goes west
-            origin = (27.0 * k, 0.0)
+            slide = 27.0
+        # slide so the lying body stays centred; lift it so it rests on the ground
+        origin = (slide * k, 0.0, 7.0 * k)
         frames.append(render(pose, angle, fall_axis=axis, fall=fall, origin=origin))
     return frames
 
