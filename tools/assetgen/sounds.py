@@ -155,7 +155,7 @@ def ambient_toxic(rng, n):
     creaks = scatter(rng, n, 4, lambda r: modes(seconds(0.9), [r.uniform(300, 500), 1210, 1730],
                                                 [0.3, 0.2, 0.15], [0.5, 0.3, 0.2], r),
                      (0.05, 0.12))
-    return normalize(air + hum + 0.35 * bubbles + creaks, -9)
+    return normalize(air + hum + 0.8 * bubbles + creaks, -9)
 
 
 def ambient_frozen(rng, n):
@@ -259,8 +259,9 @@ def break_tree(rng):
     creak = band(creak, 200, 2500) * (t < 0.6)
     crash = np.zeros(n)
     place(crash, thud(rng, seconds(0.6), 60, 0.12, 1.0), seconds(0.55))
-    leaves = band(noise(rng, n), 1500, 8000) * env_ad(n, 0.0, 0.35)
-    leaves = np.roll(leaves, seconds(0.55)) * (t > 0.55)
+    # branches and twigs settling after the trunk lands
+    leaves = grains(rng, n, rate=500, span=0.7, lo=1200, hi=6500, decay=0.004, start=0.56,
+                    amp_curve=lambda u: np.exp(-3 * u))
     wood = np.zeros(n)
     place(wood, chop_tree(rng) * 0.6, seconds(0.5))
     return fade_edges(normalize(0.35 * creak + crash + 0.3 * leaves + wood, -3), fade_out=0.1)
