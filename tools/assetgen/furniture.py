@@ -65,11 +65,22 @@ def chest(d, facing, lit):
     w = 22 if side else 32
     x0, x1 = 32 - w // 2, 32 + w // 2 - 1
     front, top = box(d, x0, x1, BASE_Y - 15, BASE_Y, 12, WOOD)
+    # planks: grain lines on the front and on the lid
+    for y in (BASE_Y - 7, BASE_Y - 3):
+        d.line([(x0 + 1, y), (x1 - 1, y)], fill=WOOD[1])
+    for y in (top[1] + 4, top[1] + 8):
+        d.line([(x0 + 1, y), (x1 - 1, y)], fill=WOOD[2])
+    for x, y in ((x0 + 6, BASE_Y - 5), (x1 - 9, BASE_Y - 2), (x0 + 11, top[1] + 6)):
+        d.line([(x, y), (x + 3, y)], fill=WOOD[4])
     # iron bands and corner plates
     for bx in ((x0 + 3, x1 - 4) if not side else (x0 + 4,)):
         d.rectangle([bx, top[1], bx + 2, BASE_Y], fill=IRON[3])
         d.line([(bx, top[1]), (bx, BASE_Y)], fill=IRON[4])
     d.line([(x0, BASE_Y - 11), (x1, BASE_Y - 11)], fill=WOOD[0])  # lid seam
+    for cx in (x0, x1 - 2):  # riveted corner plates
+        d.rectangle([cx, BASE_Y - 3, cx + 2, BASE_Y], fill=IRON[2])
+        d.rectangle([cx, top[1], cx + 2, top[1] + 2], fill=IRON[3])
+    rivets(d, [(bx + 1, BASE_Y - 9) for bx in ((x0 + 3, x1 - 4) if not side else (x0 + 4,))], IRON)
     if facing == "S":
         d.rectangle([29, BASE_Y - 13, 34, BASE_Y - 7], fill=IRON[3], outline=IRON[1])
         d.rectangle([31, BASE_Y - 10, 32, BASE_Y - 8], fill=IRON[0])  # keyhole

@@ -43,7 +43,7 @@ def H(*cols):
 
 PAL = {
     "dead_bark": H("#241a13", "#3a2a1d", "#4f3b29", "#675036", "#806a4c"),
-    "sick_leaf": H("#3f4418", "#5a5e22", "#74772c", "#8f9236", "#aeb04a"),
+    "sick_leaf": H("#3f3c18", "#5e5a22", "#7a742c", "#948c36", "#b3a84a"),
     "spruce": H("#0c1f24", "#143034", "#1d4244", "#295654", "#386b66"),
     "frost_bark": H("#24262c", "#363840", "#4b4e58", "#636772", "#7e828c"),
     "snow": H("#9fb6cb", "#cfdeeb", "#eef5fa", "#ffffff"),
@@ -149,10 +149,17 @@ def dead_tree(r, v, frozen):
         leaf = PAL["sick_leaf"]
         for ex, ey in twigs:
             if r.random() < (0.3 if v % 2 else 0.18):
+                # a ragged, drooping clump of yellowing leaves with dead brown spots
                 rad = r.randint(3, 6)
-                d.ellipse([ex - rad, ey - rad * 0.7, ex + rad, ey + rad * 0.7], fill=leaf[1])
-                d.ellipse([ex - rad * 0.8, ey - rad * 0.75, ex + rad * 0.4, ey + rad * 0.2], fill=leaf[2])
-                d.ellipse([ex - rad * 0.6, ey - rad * 0.7, ex - rad * 0.1, ey - rad * 0.25], fill=leaf[4])
+                pts = []
+                for k in range(7):
+                    a = k * 2 * math.pi / 7
+                    rr = rad * r.uniform(0.6, 1.1)
+                    pts.append((ex + math.cos(a) * rr, ey + math.sin(a) * rr * 0.8 + (2 if math.sin(a) > 0 else 0)))
+                d.polygon(pts, fill=leaf[1])
+                d.ellipse([ex - rad * 0.8, ey - rad * 0.75, ex + rad * 0.3, ey + rad * 0.1], fill=leaf[2])
+                d.point([(ex - rad * 0.4, ey - rad * 0.5)], fill=leaf[4])
+                d.point([(ex + rad * 0.3, ey + rad * 0.3), (ex - rad * 0.2, ey + rad * 0.5)], fill=bark[1])
     img = outline(img, (16, 12, 10, 255))
     img = ground_shadow(img, bx + 4, by + 1, trunk_w + 10, 5, alpha=70)
     collision = ellipse_polygon(bx, by - 3, trunk_w / 2 + 4, 6, n=8)
