@@ -287,6 +287,18 @@ def wang_tileset(files, biome, ts):
         b = t["bounding_box"]
         if any(alpha_at(rows, x, y) != 255 for y in range(b["y"], b["y"] + 32) for x in range(b["x"], b["x"] + 32)):
             raise Fail("tile %s has transparent pixels" % t["id"])
+    # A border whose two corners show the same terrain is that terrain's plain
+    # border, so the tile joins any neighbour without a seam.
+    base_px = {side: tile_pixels(rows, patterns[(side,) * 4]["bounding_box"]["x"],
+                                 patterns[(side,) * 4]["bounding_box"]["y"]) for side in ("lower", "upper")}
+    for pat, t in patterns.items():
+        px = tile_pixels(rows, t["bounding_box"]["x"], t["bounding_box"]["y"])
+        nw, ne, sw, se = pat
+        borders = (("top", nw, ne, lambda p: p[0]), ("bottom", sw, se, lambda p: p[31]),
+                   ("left", nw, sw, lambda p: [r[0:4] for r in p]), ("right", ne, se, lambda p: [r[124:128] for r in p]))
+        for name, a, b, cut in borders:
+            if a == b and cut(px) != cut(base_px[a]):
+                raise Fail("tile %s: %s border differs from the plain %s terrain" % (t["id"], name, a))
 
 
 def biome_config(files, biome):

@@ -109,12 +109,14 @@ def wang_tile(corners, lower, upper, style, edge_noise, fleck, lower_look=None):
         # light. The floor is shaded at the foot of the rock, most on the far side
         # from the light.
         facing_viewer = ny > 0.35
-        face = is_upper & (d < 0.2) & has_edge & facing_viewer
+        # every band stays inside |d| < 0.19: the noise never reaches further at a tile
+        # border whose two corners agree, so such borders keep the plain terrain
+        face = is_upper & (d < 0.15) & has_edge & facing_viewer
         streak = ((xs.astype(int) + (ys.astype(int) // 3)) % 3 == 0)
         scale(face, -0.1)
         scale(face & streak, -0.3)
         scale(face & (d < 0.03), -0.5)  # the foot of the face
-        scale(is_upper & (d >= 0.2) & (d < 0.25) & has_edge & facing_viewer, 0.35)  # top edge above the face
+        scale(is_upper & (d >= 0.15) & (d < 0.19) & has_edge & facing_viewer, 0.35)  # top edge above the face
         rim = is_upper & (d < 0.06) & has_edge & ~facing_viewer
         scale(rim & (facing_light > -0.2), 0.35)
         scale(rim & (facing_light <= -0.2), -0.3)
