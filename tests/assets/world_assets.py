@@ -231,6 +231,13 @@ def check_shape(tile, w, h, rows, need_polygon, label):
         raise Fail("%s has no horizon point" % label)
     if not (0 <= hz[0] <= w and 0 <= hz[1] <= h):
         raise Fail("%s horizon point outside the image" % label)
+    if poly:
+        # harvest range and depth order use the horizon, movement the polygon: both
+        # describe the same foot of the object
+        xs = [p[0] for p in poly]
+        ys = [p[1] for p in poly]
+        if not (min(xs) - 4 <= hz[0] <= max(xs) + 4 and min(ys) - 4 <= hz[1] <= max(ys) + 4):
+            raise Fail("%s horizon point (%g, %g) is away from the collision shape" % (label, hz[0], hz[1]))
     if rows is not None:
         x0, y0 = int(hz[0]), int(hz[1])
         if not any(alpha_at(rows, x, y) >= 128
