@@ -270,7 +270,8 @@ def render(pose, angle, fall_axis=None, fall=0.0, origin=(0.0, 0.0), shadow=True
         toe = fig.world(pose["foot_" + side] + np.array([0, 4.0, -1.0]))
         add(depth((hip + knee) / 2), 0.0, lambda h=hip, k=knee: capsule(c, h, k, 4.2, SUIT, SUIT_INK))
         add(depth((knee + foot) / 2), 0.1, lambda k=knee, f=foot: capsule(c, k, f, 3.8, SUIT, SUIT_INK))
-        add(depth(foot), 0.2, lambda f=foot, t=toe: capsule(c, f, t, 3.4, BOOT, shade(BOOT, 0.5)))
+        add(max(depth(foot), depth((knee + foot) / 2) + 0.1), 0.2,
+            lambda f=foot, t=toe: capsule(c, f, t, 3.4, BOOT, shade(BOOT, 0.5)))
 
     pelvis, chest = P["pelvis"], P["chest"]
     add(depth((pelvis + chest) / 2), 0.0, lambda: capsule(c, pelvis, chest, 8.5, SUIT, SUIT_INK))
@@ -295,7 +296,9 @@ def render(pose, angle, fall_axis=None, fall=0.0, origin=(0.0, 0.0), shadow=True
         add(depth((el + ha) / 2), 0.7, lambda e=el, h=ha: capsule(c, e, h, 3.3, SUIT, SUIT_INK))
         add(depth(sh), 0.8, lambda s=sh: ball(c, s + np.array([0, 0, 1.0]), 3.6, ACCENT,
                                               shade(ACCENT, 0.5), rim=1))
-        add(depth(ha), 0.9, lambda h=ha: ball(c, h, 3.0, JOINT, shade(JOINT, 0.5), rim=1))
+        # the glove goes on after its own forearm, whatever their depths
+        add(max(depth(ha), depth((el + ha) / 2) + 0.7), 0.95,
+            lambda h=ha: ball(c, h, 3.0, JOINT, shade(JOINT, 0.5), rim=1))
 
     item = pose.j.get("item")
     if item is not None:
