@@ -232,14 +232,14 @@ def rock_body(r, size, v, ramp, snow=None, base_y=None):
     stones = 1 if v <= 6 else 2
     shapes = []
     if stones == 1:
-        rx = r.uniform(12, 20) if v % 3 else r.uniform(9, 13)
-        ry = r.uniform(9, 15) if v % 3 else r.uniform(13, 17)  # every third one tall and narrow
+        rx = r.uniform(14, 21) if v % 3 else r.uniform(10, 14)
+        ry = r.uniform(10, 15) if v % 3 else r.uniform(14, 18)  # every third one tall and narrow
         shapes.append((size / 2 + r.uniform(-2, 2), by - ry * 0.8, rx, ry))
     else:
-        rx = r.uniform(10, 14)
-        ry = r.uniform(8, 12)
+        rx = r.uniform(12, 15)
+        ry = r.uniform(9, 13)
         shapes.append((size / 2 - 6 + r.uniform(-1, 1), by - ry * 0.8 - 2, rx, ry))
-        rx2, ry2 = r.uniform(6, 9), r.uniform(5, 8)
+        rx2, ry2 = r.uniform(7, 10), r.uniform(6, 8)
         shapes.append((size / 2 + 9 + r.uniform(-1, 1), by - ry2 * 0.8, rx2, ry2))
     tops = []
     for cx, cy, rx, ry in shapes:

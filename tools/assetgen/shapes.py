@@ -59,7 +59,7 @@ def faceted_rock(d, r, outer, ramp, top_shift=(-0.12, -0.28), top_scale=0.5, top
     d.polygon(inner, fill=top)
     if snow:
         # a cap of snow on the upper part of the top face
-        cut = tcy + 0.02 * h
+        cut = tcy - 0.06 * h
         d.polygon([(x, min(y, cut)) for x, y in inner], fill=snow[1])
         top = snow[1]
     # a crisp highlight on the top face's lit edge
