@@ -333,6 +333,7 @@ def biome_config(files, biome):
         for combo in itertools.combinations(sorted(expected), n):
             if not any(set(combo) <= set(terrains[ts]) for ts in order):
                 raise Fail("no tileset holds terrains %s together" % (combo,))
+    corner_choice(files, folder, order, terrains, sorted(expected))
     for ts in order:
         tfolder = os.path.join(folder, ts)
         meta = files.json(os.path.join(tfolder, "metadata.json"))
@@ -358,7 +359,43 @@ def biome_config(files, biome):
                     raise Fail("%s: overlay enabled for terrain %d but no decoration tiles" % (ts, tid))
                 if not 0 <= ov.get("coverage", 0.1) <= 1:
                     raise Fail("%s: overlay coverage out of range" % ts)
-    return order
+
+
+def reduce_corners(corners):
+    """The client's reduction of terrain ids to the two sides of a tileset."""
+    if 0 in corners:
+        return tuple(0 if c == 0 else 1 for c in corners)
+    return tuple(1 if c == 2 else 0 for c in corners)
+
+
+def corner_choice(files, folder, order, terrains, ids):
+    """Every corner tuple the world can produce gets a tile, chosen as the client does,
+    and the side the client reduces each terrain to is the side the configuration
+    gives that terrain in the chosen tileset."""
+    metas = {ts: files.json(os.path.join(folder, ts, "metadata.json")) for ts in order}
+    for corners in itertools.product(ids, repeat=4):
+        values = set(corners)
+        if len(values) == 1:
+            if not any(terrains[ts].get(corners[0], {}).get("primary") for ts in order):
+                raise Fail("uniform %s has no primary tileset" % (corners,))
+            continue
+        chosen = next((ts for ts in order if values <= set(terrains[ts])), None)
+        if chosen is None:
+            raise Fail("corners %s: no tileset holds all of them" % (corners,))
+        reduced = reduce_corners(corners)
+        for c, side in zip(corners, reduced):
+            configured = terrains[chosen][c].get("tileset_terrain", "lower")
+            if configured != ("lower" if side == 0 else "upper"):
+                raise Fail("corners %s: terrain %d is drawn as %s in %s, configured %s"
+                           % (corners, c, "lower" if side == 0 else "upper", chosen, configured))
+        match = None
+        for t in metas[chosen]["tileset_data"]["tiles"]:
+            vals = tuple(0 if t["corners"].get(k) == "lower" else 1 for k in CORNERS)
+            if vals == reduced:
+                match = t
+                break
+        if match is None:
+            raise Fail("corners %s: %s has no tile for %s" % (corners, chosen, reduced))
 
 
 # ----------------------------------------------------------------------------- objects and building
@@ -474,7 +511,8 @@ def checks(root):
     for biome in SURFACE_BIOMES + UNDERGROUND_BIOMES:
         out.append(_step("biome_config %s" % biome, biome_config, files, biome))
         try:
-            tilesets = biome_config(files, biome)
+            cfg = files.json(os.path.join(files.assets, "biomes", biome, "biome_config.json"))
+            tilesets = list(dict.fromkeys(e["tileset"] for e in cfg["terrain_layers"]))
         except Exception:
             tilesets = []  # the config check above reports why
         for ts in tilesets:
