@@ -101,6 +101,15 @@ class Scene:
         return out
 
 
+def caption(img, text):
+    """Writes a small caption with a shadow into the top-left corner of a scene."""
+    d = ImageDraw.Draw(img)
+    f = font(14)
+    d.text((9, 7), text, font=f, fill=(0, 0, 0, 200))
+    d.text((8, 6), text, font=f, fill=TEXT)
+    return img
+
+
 def object_images(biome, kind):
     folder, prefix, _, _ = KINDS[kind]
     d = os.path.join(ASSETS, "biomes", biome, "objects", folder)
@@ -284,14 +293,14 @@ def generate():
     frozen = surface_scene("frozen_world", "frozen", lambda s, r: room(
         s, r, [("scrap_battery", "S", False), ("scrap_solar_panel", "S", False), ("scrap_chest", "E", False)]))
     pair = Image.new("RGBA", (toxic.width * 2 + 16, toxic.height), (0, 0, 0, 0))
-    pair.paste(toxic, (0, 0))
-    pair.paste(frozen, (toxic.width + 16, 0))
+    pair.paste(caption(toxic, "toxic wasteland"), (0, 0))
+    pair.paste(caption(frozen, "frozen world"), (toxic.width + 16, 0))
     sheet.add(pair)
     ug1 = underground_scene("toxic_wasteland_underground", "toxic-cave")
     ug2 = underground_scene("frozen_world_underground", "frozen-cave")
     pair = Image.new("RGBA", (ug1.width * 2 + 16, ug1.height), (0, 0, 0, 0))
-    pair.paste(ug1, (0, 0))
-    pair.paste(ug2, (ug1.width + 16, 0))
+    pair.paste(caption(ug1, "toxic wasteland caves"), (0, 0))
+    pair.paste(caption(ug2, "frozen world caves"), (ug1.width + 16, 0))
     sheet.add(pair)
 
     sheet.title("Tilesets", "16 corner tiles, then decorations; solid tiles beside (2x)")

@@ -113,8 +113,16 @@ def sample_vertices(cols, rows, underground, seed):
     n = periodic_noise(64, 3, rs, octaves=3)[: rows + 1, : cols + 1]
     ys, xs = np.mgrid[0: rows + 1, 0: cols + 1]
     if underground:
-        field = n + 0.35 * np.cos(xs / cols * 6.0) * np.cos(ys / rows * 4.0)
-        return (field > 0.55).astype(int)
+        # winding tunnels where one of two noise fields is near its middle, widened by one
+        a = periodic_noise(64, 4, rs, octaves=2)[: rows + 1, : cols + 1]
+        b = periodic_noise(64, 6, rs, octaves=2)[: rows + 1, : cols + 1]
+        open_ = (np.abs(a - 0.5) < 0.06) | (np.abs(b - 0.5) < 0.05)
+        grown = open_.copy()
+        grown[1:, :] |= open_[:-1, :]
+        grown[:-1, :] |= open_[1:, :]
+        grown[:, 1:] |= open_[:, :-1]
+        grown[:, :-1] |= open_[:, 1:]
+        return np.where(grown, 0, 1)
     grad = xs / cols
     field = 0.55 * n + 0.75 * grad
     v = np.ones_like(xs)
