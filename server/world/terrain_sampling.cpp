@@ -1,0 +1,76 @@
+#include "server/world/terrain_sampling.h"
+
+#include <algorithm>
+
+#include "server/world/world_generator.h"
+
+namespace morevanth {
+
+namespace {
+
+// Octave k samples at scale base * lacunarity^k with weight persistence^k; the
+// weighted sum is normalised by the total weight and mapped from [-1, 1] to [0, 1].
+// Coordinates are rounded to float once, after scaling in double.
+void layered_noise(const OpenSimplex2Noise& noise, double base_scale, int layers, const double* xs,
+                   const double* ys, std::size_t count, double* out) {
+  std::array<float, SURFACE_BLOCK> fx, fy, value;
+  std::fill(out, out + count, 0.0);
+  double scale = base_scale;
+  double amplitude = 1.0;
+  double total = 0.0;
+  for (int layer = 0; layer < layers; ++layer) {
+    for (std::size_t k = 0; k < count; ++k) {
+      fx[k] = static_cast<float>(xs[k] * scale);
+      fy[k] = static_cast<float>(ys[k] * scale);
+    }
+    noise.sample_many(fx.data(), fy.data(), value.data(), count);
+    for (std::size_t k = 0; k < count; ++k) out[k] += amplitude * static_cast<double>(value[k]);
+    total += amplitude;
+    amplitude *= WorldGenerator::persistence;
+    scale *= WorldGenerator::lacunarity;
+  }
+  for (std::size_t k = 0; k < count; ++k) out[k] = std::clamp(out[k] / total * 0.5 + 0.5, 0.0, 1.0);
+}
+
+}  // namespace
+
+void surface_codes(const OpenSimplex2Noise& elevation, const OpenSimplex2Noise& moisture, const double* xs,
+                   const double* ys, std::size_t count, int* out) {
+  using G = WorldGenerator;
+  std::array<double, SURFACE_BLOCK> e, m;
+  count = std::min(count, SURFACE_BLOCK);
+  layered_noise(elevation, G::height_scale, G::octaves, xs, ys, count, e.data());
+  layered_noise(moisture, G::moisture_scale, G::moisture_octaves, xs, ys, count, m.data());
+  for (std::size_t k = 0; k < count; ++k) {
+    int code = G::TERRAIN_WASTELAND;
+    if (e[k] < G::WATER_BELOW) code = G::TERRAIN_WATER;
+    if ((e[k] > G::DRY_DESERT_ABOVE && m[k] < G::DRY_MOISTURE_BELOW) || e[k] > G::DESERT_ABOVE) {
+      code = G::TERRAIN_DESERT;
+    }
+    out[k] = code;
+  }
+}
+
+std::shared_ptr<Chunk> make_empty_chunk(int chunk_x, int chunk_y, int layer_id) {
+  auto chunk = std::make_shared<Chunk>();
+  chunk->chunk_x = chunk_x;
+  chunk->chunk_y = chunk_y;
+  chunk->layer_id = layer_id;
+  chunk->tiles.assign(CHUNK_SIZE, TileRow{});
+  chunk->tile_corners.assign(CHUNK_SIZE, CornerRow{});
+  chunk->floor_tiles.assign(CHUNK_SIZE, TileRow{});
+  chunk->wall_tiles.assign(CHUNK_SIZE, TileRow{});
+  return chunk;
+}
+
+void fill_corners(Chunk& chunk, const VertexGrid& vertices) {
+  for (int ly = 0; ly < CHUNK_SIZE; ++ly) {
+    for (int lx = 0; lx < CHUNK_SIZE; ++lx) {
+      const int v = ly * VERTEX_SIDE + lx;
+      chunk.tile_corners[ly][lx] = {vertices[v], vertices[v + 1], vertices[v + VERTEX_SIDE],
+                                    vertices[v + VERTEX_SIDE + 1]};
+    }
+  }
+}
+
+}  // namespace morevanth
