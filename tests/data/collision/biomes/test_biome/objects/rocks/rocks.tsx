@@ -1,0 +1,8 @@
+<?xml version="1.0" encoding="UTF-8"?>
+<tileset version="1.10" name="rocks" tilewidth="48" tileheight="48">
+ <tile id="0">
+  <image width="48" height="48" source="rock_0.png"/>
+  <objectgroup>
+   <object id="1" x="4" y="4" width="40" height="40"/>
+  </objectgroup>
+ <!-- the closing tags of this file were lost in an edit -->
