@@ -25,12 +25,12 @@ Value* Map::find(std::string_view key) {
   return nullptr;
 }
 
-Value& Map::set(std::string key, Value value) {
+Value& Map::set(std::string_view key, Value value) {
   if (Value* existing = find(key)) {
     *existing = std::move(value);
     return *existing;
   }
-  entries_.emplace_back(std::move(key), std::move(value));
+  entries_.emplace_back(std::string(key), std::move(value));
   return entries_.back().second;
 }
 

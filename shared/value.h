@@ -35,7 +35,7 @@ class Map {
   Value* find(std::string_view key);
   bool contains(std::string_view key) const { return find(key) != nullptr; }
   // Inserts or replaces; returns the stored value.
-  Value& set(std::string key, Value value);
+  Value& set(std::string_view key, Value value);
   // Appends without looking for an existing key (decoder fast path).
   void append(std::string key, Value value);
   bool erase(std::string_view key);
