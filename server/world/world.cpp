@@ -1,0 +1,381 @@
+#include "server/world/world.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "server/database/database.h"
+#include "server/world/chunk_ops.h"
+#include "server/world/thread_pool.h"
+#include "shared/console.h"
+#include "shared/constants.h"
+
+namespace morevanth {
+namespace {
+
+std::string describe(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown error";
+  }
+}
+
+bool is_lasting_ore(const std::string& resource_type) {
+  return resource_type == "iron_ore" || resource_type == "copper_ore";
+}
+
+}  // namespace
+
+World::World(std::int64_t seed_value, EntitySink* entities, Database* database, WorldExecutors executors)
+    : seed(seed_value),
+      generator_(seed_value),
+      entities_(entities),
+      database_(database),
+      executors_(std::move(executors)),
+      game_time_(static_cast<double>(SUNRISE_TIME)) {
+  if (!executors_.post_to_loop) throw std::invalid_argument("World needs a way to post to the event loop");
+  if (!executors_.run_blocking) {
+    executors_.run_blocking = [](WorldExecutors::Task task) { chunk_io_pool().submit(std::move(task)); };
+  }
+  console_print("🌍 Using WorldGenerator (infinite seamless terrain)");
+  console_print("🌍 World initialized (seed: {})", seed);
+  console_print("   🧵 Thread pool: {} workers (parallel chunk generation)", CHUNK_GEN_WORKERS);
+  if (database_ != nullptr) console_print("   💾 Persistence enabled");
+}
+
+World::~World() {
+  std::unique_lock lock(jobs_mutex_);
+  jobs_done_.wait(lock, [this] { return pending_jobs_ == 0; });
+}
+
+std::shared_ptr<Chunk> World::get_chunk(int chunk_x, int chunk_y, int layer_id) const {
+  std::lock_guard lock(chunks_mutex_);
+  auto it = chunks_.find(ChunkKey{layer_id, chunk_x, chunk_y});
+  return it == chunks_.end() ? nullptr : it->second;
+}
+
+std::size_t World::loaded_count() const {
+  std::lock_guard lock(chunks_mutex_);
+  return chunks_.size();
+}
+
+std::vector<ChunkKey> World::loaded_keys() const {
+  std::lock_guard lock(chunks_mutex_);
+  std::vector<ChunkKey> keys;
+  keys.reserve(chunks_.size());
+  for (const auto& entry : chunks_) keys.push_back(entry.first);
+  return keys;
+}
+
+bool World::is_dirty(const ChunkKey& key) const {
+  std::lock_guard lock(dirty_mutex_);
+  return dirty_.count(key) != 0;
+}
+
+std::size_t World::dirty_count() const {
+  std::lock_guard lock(dirty_mutex_);
+  return dirty_.size();
+}
+
+void World::add_dirty(const ChunkKey& key) {
+  std::lock_guard lock(dirty_mutex_);
+  dirty_.insert(key);
+}
+
+// ---------------------------------------------------------------------------
+// Loading and generation
+
+void World::get_chunk_async(int chunk_x, int chunk_y, int layer_id, ChunkCallback on_ready) {
+  const ChunkKey key{layer_id, chunk_x, chunk_y};
+  if (auto loaded = get_chunk(chunk_x, chunk_y, layer_id)) {
+    on_ready(std::move(loaded), nullptr);
+    return;
+  }
+  auto [it, first] = in_flight_.try_emplace(key);
+  it->second.push_back(std::move(on_ready));
+  if (!first) return;  // joins the operation already running for this key
+
+  if (database_ == nullptr) {
+    start_generation(key);
+    return;
+  }
+  run_job(executors_.run_blocking, [this, key] {
+    try {
+      auto chunk = _load_chunk_from_db(key);
+      post_result([this, key, chunk]() mutable { on_loaded_from_db(key, std::move(chunk)); });
+    } catch (...) {
+      post_result([this, key, error = std::current_exception()] { finish(key, nullptr, error); });
+    }
+  });
+}
+
+void World::start_generation(const ChunkKey& key) {
+  run_job([](WorldExecutors::Task task) { chunk_gen_pool().submit(std::move(task)); },
+          [this, key] {
+            try {
+              auto chunk = generator_.generate_chunk(key.chunk_x, key.chunk_y, key.layer_id);
+              chunks_generated_.fetch_add(1);
+              post_result([this, key, chunk]() mutable { on_generated(key, std::move(chunk)); });
+            } catch (...) {
+              post_result([this, key, error = std::current_exception()] { finish(key, nullptr, error); });
+            }
+          });
+}
+
+void World::run_job(const std::function<void(WorldExecutors::Task)>& executor, std::function<void()> body) {
+  {
+    std::lock_guard lock(jobs_mutex_);
+    ++pending_jobs_;
+  }
+  executor([this, body = std::move(body)] {
+    body();
+    std::lock_guard lock(jobs_mutex_);
+    if (--pending_jobs_ == 0) jobs_done_.notify_all();
+  });
+}
+
+void World::post_result(std::function<void()> on_loop) {
+  std::weak_ptr<int> alive = alive_;
+  executors_.post_to_loop([alive, on_loop = std::move(on_loop)] {
+    if (alive.lock()) on_loop();
+  });
+}
+
+std::shared_ptr<Chunk> World::_load_chunk_from_db(const ChunkKey& key) {
+  auto stored = database_->load_chunk(key.layer_id, key.chunk_x, key.chunk_y);
+  chunks_read_.fetch_add(1);
+  if (!stored) return nullptr;
+  if (!stored->tile_corners || stored->tile_corners->empty()) {
+    console_print("⚠️ Old save format for chunk (layer={} {}, {}), regenerating...", key.layer_id,
+                  key.chunk_x, key.chunk_y);
+    return nullptr;
+  }
+  auto chunk = std::make_shared<Chunk>();
+  chunk->chunk_x = key.chunk_x;
+  chunk->chunk_y = key.chunk_y;
+  chunk->layer_id = key.layer_id;
+  chunk->tiles = std::move(stored->tiles);
+  chunk->tile_corners = std::move(*stored->tile_corners);
+  if (stored->floor_tiles) chunk->floor_tiles = std::move(*stored->floor_tiles);
+  if (stored->wall_tiles) chunk->wall_tiles = std::move(*stored->wall_tiles);
+  return chunk;
+}
+
+void World::on_loaded_from_db(const ChunkKey& key, std::shared_ptr<Chunk> chunk) {
+  if (!chunk) {
+    start_generation(key);
+    return;
+  }
+  try {
+    if (key.layer_id != 0 && spawned_.count(key) == 0) {
+      reseed_lost_ore(key, *chunk);
+      spawned_.insert(key);
+    }
+  } catch (...) {
+    finish(key, nullptr, std::current_exception());
+    return;
+  }
+  {
+    std::lock_guard lock(chunks_mutex_);
+    chunks_[key] = chunk;
+  }
+  finish(key, chunk, nullptr);
+}
+
+// Ore is not a stored entity of the chunk: a chunk whose iron and copper were
+// all mined would stay barren forever. Once per process start, such a chunk gets
+// its generated ore (and coal) again.
+void World::reseed_lost_ore(const ChunkKey& key, Chunk& chunk) {
+  if (entities_ == nullptr) return;
+  const double x0 = static_cast<double>(key.chunk_x) * CHUNK_PIXELS;
+  const double y0 = static_cast<double>(key.chunk_y) * CHUNK_PIXELS;
+  const double half = CHUNK_PIXELS / 2.0;
+  for (const ResourceNodeInfo& node :
+       entities_->find_resource_nodes_near(x0 + half, y0 + half, CHUNK_PIXELS, key.layer_id)) {
+    const bool in_square =
+        node.x >= x0 && node.x < x0 + CHUNK_PIXELS && node.y >= y0 && node.y < y0 + CHUNK_PIXELS;
+    if (in_square && is_lasting_ore(node.resource_type)) return;
+  }
+  chunk.entities.clear();
+  generator_._generate_underground_entities(chunk);
+  _spawn_chunk_entities(chunk);
+}
+
+void World::on_generated(const ChunkKey& key, std::shared_ptr<Chunk> chunk) {
+  {
+    std::lock_guard lock(chunks_mutex_);
+    if (chunk->revision == 0) chunk->revision = 1;  // a fresh chunk counts as unsaved
+    chunks_[key] = chunk;
+  }
+  add_dirty(key);
+  if (spawned_.count(key) == 0) {
+    _spawn_chunk_entities(*chunk);
+    spawned_.insert(key);
+  }
+  finish(key, chunk, nullptr);
+}
+
+void World::_spawn_chunk_entities(Chunk& chunk) {
+  if (entities_ != nullptr) {
+    for (const ResourceProposal& proposal : chunk.entities) {
+      if (proposal.type != "resource") continue;
+      try {
+        ResourceNodeSpec spec;
+        spec.resource_type = proposal.resource_type;
+        spec.x = proposal.x;
+        spec.y = proposal.y;
+        spec.variant_id = proposal.variant_id;
+        spec.biome_id = proposal.biome_id.empty() ? generator_.biome_id : proposal.biome_id;
+        spec.layer_id = chunk.layer_id;
+        entities_->add_resource_node(spec);
+      } catch (const std::exception& e) {
+        console_print("⚠️ Error spawning resource: {}", e.what());
+      }
+    }
+  }
+  chunk.entities.clear();
+}
+
+void World::finish(const ChunkKey& key, const std::shared_ptr<Chunk>& chunk, std::exception_ptr error) {
+  auto it = in_flight_.find(key);
+  if (it == in_flight_.end()) return;
+  std::vector<ChunkCallback> waiters = std::move(it->second);
+  in_flight_.erase(it);
+  for (ChunkCallback& waiter : waiters) {
+    try {
+      waiter(chunk, error);
+    } catch (...) {
+      console_print("⚠️ Error in chunk callback for (layer={} {}, {}): {}", key.layer_id, key.chunk_x,
+                    key.chunk_y, describe(std::current_exception()));
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Saving, edits and residency
+
+int World::save_all_chunks(bool force, const std::function<void(const ChunkKey&)>& after_write) {
+  if (database_ == nullptr) return 0;
+  std::vector<ChunkKey> keys;
+  if (force) {
+    keys = loaded_keys();
+  } else {
+    std::lock_guard lock(dirty_mutex_);
+    keys.assign(dirty_.begin(), dirty_.end());
+  }
+  if (keys.empty()) return 0;
+
+  int saved_count = 0;
+  std::vector<ChunkKey> clean;
+  for (const ChunkKey& key : keys) {
+    // Copy the record under the map lock, write it without that lock.
+    std::shared_ptr<Chunk> chunk;
+    Chunk copy;
+    {
+      std::lock_guard lock(chunks_mutex_);
+      auto it = chunks_.find(key);
+      if (it == chunks_.end()) {
+        clean.push_back(key);
+        continue;
+      }
+      chunk = it->second;
+      if (!force && !has_unsaved_changes(*chunk)) {
+        clean.push_back(key);
+        continue;
+      }
+      copy.tiles = chunk->tiles;
+      copy.tile_corners = chunk->tile_corners;
+      copy.floor_tiles = chunk->floor_tiles;
+      copy.wall_tiles = chunk->wall_tiles;
+      copy.revision = chunk->revision;
+    }
+    database_->save_chunk(key.layer_id, key.chunk_x, key.chunk_y, copy.tiles, copy.tile_corners,
+                          copy.floor_tiles, copy.wall_tiles);
+    ++saved_count;
+    if (after_write) after_write(key);
+    std::lock_guard lock(chunks_mutex_);
+    if (mark_clean_if_unchanged(*chunk, copy.revision)) clean.push_back(key);
+  }
+
+  if (!force) {
+    // A key leaves the dirty set only while its chunk is still unchanged: an
+    // edit between the clean check above and this point keeps it dirty.
+    std::lock_guard dirty_lock(dirty_mutex_);
+    std::lock_guard chunks_lock(chunks_mutex_);
+    for (const ChunkKey& key : clean) {
+      auto it = chunks_.find(key);
+      if (it == chunks_.end() || !has_unsaved_changes(*it->second)) dirty_.erase(key);
+    }
+  }
+
+  if (saved_count > 0) {
+    if (force) {
+      console_print("💾 Saved {} chunks to database (force)", saved_count);
+    } else {
+      console_print("💾 Saved {} dirty chunks to database", saved_count);
+    }
+  }
+  return saved_count;
+}
+
+bool World::edit_chunk(const ChunkKey& key, const std::function<bool(Chunk&)>& edit) {
+  {
+    std::lock_guard lock(chunks_mutex_);
+    auto it = chunks_.find(key);
+    if (it == chunks_.end() || !edit(*it->second)) return false;
+  }
+  add_dirty(key);
+  return true;
+}
+
+bool World::set_floor_tile(const ChunkKey& key, int lx, int ly, int tile_id) {
+  return edit_chunk(key, [&](Chunk& chunk) { return morevanth::set_floor_tile(chunk, lx, ly, tile_id); });
+}
+
+bool World::set_wall_tile(const ChunkKey& key, int lx, int ly, int tile_id) {
+  return edit_chunk(key, [&](Chunk& chunk) { return morevanth::set_wall_tile(chunk, lx, ly, tile_id); });
+}
+
+void World::mark_chunk_dirty(const ChunkKey& key) {
+  edit_chunk(key, [](Chunk& chunk) {
+    mark_dirty(chunk);
+    return true;
+  });
+}
+
+int World::unload_chunks(const std::function<bool(const ChunkKey&)>& keep) {
+  std::lock_guard lock(chunks_mutex_);
+  int removed = 0;
+  for (auto it = chunks_.begin(); it != chunks_.end();) {
+    if (!keep(it->first) && !has_unsaved_changes(*it->second)) {
+      it = chunks_.erase(it);
+      ++removed;
+    } else {
+      ++it;
+    }
+  }
+  return removed;
+}
+
+// ---------------------------------------------------------------------------
+// Clock
+
+void World::update_time(double real_seconds) {
+  double t = game_time_.load() + real_seconds * GAME_MINUTES_PER_REAL_SECOND;
+  if (t >= DAY_DURATION_MINUTES) t -= DAY_DURATION_MINUTES;
+  game_time_.store(t);
+}
+
+std::string World::get_time_of_day() const {
+  const double t = game_time_.load();
+  // Kept in range even for a clock set outside 0..1440.
+  const long long hours = ((static_cast<long long>(std::floor(t / 60.0)) % 24) + 24) % 24;
+  const long long minutes = ((static_cast<long long>(std::floor(t)) % 60) + 60) % 60;
+  char text[16];
+  std::snprintf(text, sizeof text, "%02lld:%02lld", hours, minutes);
+  return text;
+}
+
+}  // namespace morevanth
