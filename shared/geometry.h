@@ -8,8 +8,9 @@
 
 namespace morevanth {
 
-// Scale applied to both components of a diagonal velocity (1 / sqrt(2)).
-inline constexpr double DIAGONAL_FACTOR = 0.70710678118654752440;
+// Scale applied to both components of a diagonal velocity: 1.0 / sqrt(2.0) as
+// computed in double precision (one ulp below the correctly rounded 1/sqrt(2)).
+inline constexpr double DIAGONAL_FACTOR = 0.7071067811865475;
 
 inline constexpr std::array<std::string_view, 8> DIRECTION_INDEX_TO_STRING = {
     "east", "north-east", "north", "north-west", "west", "south-west", "south", "south-east"};
