@@ -1,0 +1,81 @@
+// Base record of everything on the server that has a position and is not
+// terrain. Persistence is tracked with two revision counters: every change
+// raises the revision, a save records the revision it wrote, and an entity is
+// up to date in storage while the two are equal. The counters are atomic so the
+// save worker can compare them while the simulation keeps changing the entity.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "shared/value.h"
+
+namespace morevanth {
+
+class EntityManager;
+
+class Entity {
+ public:
+  Entity(int entity_type, double x, double y, int layer_id = 0);
+  virtual ~Entity() = default;
+  Entity(const Entity&) = delete;
+  Entity& operator=(const Entity&) = delete;
+
+  std::int64_t id = 0;  // assigned by the entity manager
+  int entity_type;      // ENTITY_TYPES code
+  double x;
+  double y;
+  double vx = 0.0;
+  double vy = 0.0;
+  int layer_id = 0;  // 0 surface, 1 underground
+
+  // Raises the revision by one and drops the cached map form.
+  void mark_dirty();
+  // Records `revision` as stored when it is still the current revision.
+  bool mark_clean_if_unchanged(std::int64_t revision);
+  // Records `revision` as the one last written, whatever the current revision is.
+  void set_saved_revision(std::int64_t revision) { saved_rev_.store(revision); }
+  std::int64_t persist_revision() const { return rev_.load(); }
+  std::int64_t saved_revision() const { return saved_rev_.load(); }
+  bool has_unsaved_changes() const { return persist_revision() > saved_revision(); }
+
+  // One simulation step of dt seconds; most kinds do nothing.
+  virtual void update(double dt);
+
+  // The map form sent as this entity's snapshot. Static kinds build it once and
+  // reuse it until the entity changes; the reference stays valid until the next
+  // call or change on this entity.
+  const Map& to_dict() const;
+
+ protected:
+  // Appends the fields of the kind after the common ones.
+  virtual void add_kind_fields(Map& out) const = 0;
+  // Kinds whose snapshot rarely changes keep a cached map form.
+  virtual bool caches_map_form() const { return false; }
+  // Called on a cache hit: fields that rules change every tick without a
+  // revision bump are brought up to date in the cached map here.
+  virtual void refresh_cached_fields(Map& /*cached*/) const {}
+
+ private:
+  friend class EntityManager;
+
+  std::atomic<std::int64_t> rev_{0};
+  std::atomic<std::int64_t> saved_rev_{0};
+  // Set when the registry drops the entity, so that a save already under way
+  // does not write its row back after the delete.
+  std::atomic<bool> removed_{false};
+
+  // Cache of the map form, valid for the revision and position it was built at
+  // (a position or layer change without a revision bump must not show stale
+  // coordinates).
+  mutable Map cached_;
+  mutable std::int64_t cached_rev_ = -1;
+  mutable std::int64_t cached_id_ = 0;
+  mutable double cached_x_ = 0.0;
+  mutable double cached_y_ = 0.0;
+  mutable double cached_vx_ = 0.0;
+  mutable double cached_vy_ = 0.0;
+  mutable int cached_layer_ = 0;
+};
+
+}  // namespace morevanth

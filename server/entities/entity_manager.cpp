@@ -1,0 +1,280 @@
+#include "server/entities/entity_manager.h"
+
+#include <cmath>
+#include <exception>
+#include <string>
+
+#include "server/entities/furniture_entity.h"
+#include "server/entities/item_entity.h"
+#include "server/entities/resource_node.h"
+#include "shared/console.h"
+
+namespace morevanth {
+
+namespace {
+
+// Dropped items, resource nodes and furniture never change by themselves, so
+// the per-step update skips them.
+bool is_static_kind(const Entity& e) {
+  return dynamic_cast<const ItemEntity*>(&e) != nullptr || dynamic_cast<const ResourceNode*>(&e) != nullptr ||
+         dynamic_cast<const FurnitureEntity*>(&e) != nullptr;
+}
+
+bool is_player(const Entity& e) {
+  return dynamic_cast<const Player*>(&e) != nullptr;
+}
+
+}  // namespace
+
+EntityManager::EntityManager(EntityStore* store, std::filesystem::path loot_base_dir)
+    : store_(store), loot_(std::move(loot_base_dir)), rng_(std::random_device{}()) {}
+
+void EntityManager::file_entity(Slot& slot) {
+  slot.cell = SpatialGrid::cell_of(slot.entity->x, slot.entity->y);
+  grid_.insert(slot.cell, slot.entity.get());
+}
+
+void EntityManager::refile(Slot& slot) {
+  const GridCell now = SpatialGrid::cell_of(slot.entity->x, slot.entity->y);
+  if (now == slot.cell) return;
+  grid_.remove(slot.cell, slot.entity.get());
+  slot.cell = now;
+  grid_.insert(now, slot.entity.get());
+}
+
+std::int64_t EntityManager::add_entity(std::unique_ptr<Entity> entity) {
+  if (!entity) return 0;
+  const std::int64_t id = next_id_++;
+  entity->id = id;
+  Slot& slot = entities_[id];
+  slot.entity = std::shared_ptr<Entity>(std::move(entity));
+  file_entity(slot);
+  Entity& e = *slot.entity;
+  if (!is_static_kind(e)) ticked_[id] = &slot;
+  if (auto* player = dynamic_cast<Player*>(&e)) {
+    players_[id] = player;
+  } else {
+    e.mark_dirty();
+    std::lock_guard lock(dirty_mutex_);
+    dirty_.insert(id);
+  }
+  return id;
+}
+
+Entity* EntityManager::get_entity(std::int64_t id) const {
+  auto it = entities_.find(id);
+  return it == entities_.end() ? nullptr : it->second.entity.get();
+}
+
+void EntityManager::mark_entity_dirty(std::int64_t id) {
+  Entity* e = get_entity(id);
+  if (e == nullptr || is_player(*e)) return;
+  e->mark_dirty();
+  std::lock_guard lock(dirty_mutex_);
+  dirty_.insert(id);
+}
+
+void EntityManager::remove_entity(std::int64_t id) {
+  auto it = entities_.find(id);
+  if (it == entities_.end()) return;
+  std::shared_ptr<Entity> entity = it->second.entity;
+  grid_.remove(it->second.cell, entity.get());
+  players_.erase(id);
+  ticked_.erase(id);
+  entities_.erase(it);
+  {
+    std::lock_guard lock(dirty_mutex_);
+    dirty_.erase(id);
+  }
+  std::lock_guard write_lock(write_mutex_);
+  entity->removed_.store(true);
+  if (store_ == nullptr) return;
+  try {
+    store_->delete_entity(id);
+  } catch (const std::exception& e) {
+    console_print("⚠️ Failed to delete entity " + std::to_string(id) + ": " + e.what());
+  }
+}
+
+void EntityManager::update(double dt) {
+  for (auto& [id, slot] : ticked_) {
+    Entity& e = *slot->entity;
+    const std::int64_t before = e.persist_revision();
+    try {
+      e.update(dt);
+    } catch (const std::exception& ex) {
+      console_print("⚠️ Error updating entity " + std::to_string(id) + ": " + ex.what());
+    }
+    if (e.persist_revision() != before && !is_player(e)) {
+      std::lock_guard lock(dirty_mutex_);
+      dirty_.insert(id);
+    }
+    refile(*slot);
+  }
+}
+
+void EntityManager::refile_entity(std::int64_t id) {
+  auto it = entities_.find(id);
+  if (it != entities_.end()) refile(it->second);
+}
+
+void EntityManager::collect_entities_near(std::vector<Entity*>& out, double x, double y, double radius,
+                                          std::optional<int> entity_type, std::optional<int> layer_id) const {
+  if (!(radius >= 0.0) || !std::isfinite(x) || !std::isfinite(y)) return;
+  const std::int64_t reach = grid_reach_for_radius(radius);
+  const double r2 = radius * radius;
+  grid_.for_each_in_block(SpatialGrid::cell_of(x, y), reach, [&](Entity* e) {
+    if (entity_type && e->entity_type != *entity_type) return;
+    if (layer_id && e->layer_id != *layer_id) return;
+    const double dx = e->x - x;
+    const double dy = e->y - y;
+    if (dx * dx + dy * dy <= r2) out.push_back(e);
+  });
+}
+
+std::vector<Entity*> EntityManager::get_entities_near(double x, double y, double radius,
+                                                      std::optional<int> entity_type,
+                                                      std::optional<int> layer_id) const {
+  std::vector<Entity*> out;
+  collect_entities_near(out, x, y, radius, entity_type, layer_id);
+  return out;
+}
+
+int EntityManager::load_entities_from_db(const EntityLoadContext& context) {
+  if (store_ == nullptr) return 0;
+  const std::vector<Map> rows = store_->load_entities();
+  int loaded = 0;
+  for (const Map& row : rows) {
+    try {
+      std::unique_ptr<Entity> entity = entity_from_row(row, context);
+      if (!entity) continue;
+      const std::int64_t id = entity->id;
+      if (entities_.count(id) != 0) {
+        console_print("⚠️ Skipping stored entity " + std::to_string(id) + ": id already in use");
+        continue;
+      }
+      Slot& slot = entities_[id];
+      slot.entity = std::shared_ptr<Entity>(std::move(entity));
+      file_entity(slot);
+      if (!is_static_kind(*slot.entity)) ticked_[id] = &slot;
+      if (id >= next_id_) next_id_ = id + 1;
+      ++loaded;
+    } catch (const std::exception& e) {
+      console_print(std::string("⚠️ Skipping stored entity row: ") + e.what());
+    }
+  }
+  if (loaded > 0) console_print("💾 Loaded " + std::to_string(loaded) + " entities from database");
+  return loaded;
+}
+
+void EntityManager::write_row(const EntityRow& row) {
+  store_->save_entity(row.id, row.layer_id, row.kind, row.x, row.y, row.data);
+}
+
+void EntityManager::save_entity(std::int64_t id) {
+  if (store_ == nullptr) return;
+  Entity* e = get_entity(id);
+  if (e == nullptr || is_player(*e)) return;
+  const std::int64_t revision = e->persist_revision();
+  const EntityRow row = to_entity_row(*e);
+  try {
+    std::lock_guard write_lock(write_mutex_);
+    write_row(row);
+    e->set_saved_revision(revision);
+  } catch (const std::exception& ex) {
+    console_print("⚠️ Failed to save entity " + std::to_string(id) + ": " + ex.what());
+    return;
+  }
+  std::lock_guard lock(dirty_mutex_);
+  dirty_.erase(id);
+}
+
+EntitySaveBatch EntityManager::prepare_entity_save(bool force) {
+  EntitySaveBatch batch;
+  batch.force = force;
+  if (store_ == nullptr) return batch;
+  std::vector<std::int64_t> candidates;
+  if (force) {
+    candidates.reserve(entities_.size());
+    for (const auto& [id, slot] : entities_) {
+      if (!is_player(*slot.entity)) candidates.push_back(id);
+    }
+  } else {
+    std::lock_guard lock(dirty_mutex_);
+    candidates.assign(dirty_.begin(), dirty_.end());
+  }
+  for (std::int64_t id : candidates) {
+    auto it = entities_.find(id);
+    if (it == entities_.end() || is_player(*it->second.entity)) {
+      batch.clean.emplace_back(id, nullptr);
+      continue;
+    }
+    const std::shared_ptr<Entity>& entity = it->second.entity;
+    const std::int64_t revision = entity->persist_revision();
+    if (!force && revision <= entity->saved_revision()) {
+      batch.clean.emplace_back(id, entity);
+      continue;
+    }
+    batch.writes.push_back({entity, revision, to_entity_row(*entity)});
+  }
+  return batch;
+}
+
+int EntityManager::write_entity_save(const EntitySaveBatch& batch) {
+  if (store_ == nullptr) return 0;
+  int saved = 0;
+  std::vector<std::pair<std::int64_t, Entity*>> clean;
+  clean.reserve(batch.clean.size() + batch.writes.size());
+  for (const auto& [id, entity] : batch.clean) clean.emplace_back(id, entity.get());
+  for (const EntitySaveBatch::Write& w : batch.writes) {
+    Entity& e = *w.entity;
+    try {
+      std::lock_guard write_lock(write_mutex_);
+      // Removed meanwhile: the delete already went to the store. A newer row
+      // written meanwhile by save_entity must not be replaced by this copy.
+      if (e.removed_.load() || e.saved_revision() > w.revision) continue;
+      write_row(w.row);
+      ++saved;
+    } catch (const std::exception& ex) {
+      console_print("⚠️ Failed to save entity " + std::to_string(w.row.id) + ": " + ex.what());
+      continue;
+    }
+    if (e.mark_clean_if_unchanged(w.revision)) clean.emplace_back(w.row.id, &e);
+  }
+  if (!batch.force) {
+    std::lock_guard lock(dirty_mutex_);
+    for (const auto& [id, entity] : clean) {
+      // Re-checked under the lock: a change that raced with the save keeps its id.
+      if (entity == nullptr || !entity->has_unsaved_changes()) dirty_.erase(id);
+    }
+  }
+  if (saved > 0) {
+    console_print(batch.force ? "💾 Saved " + std::to_string(saved) + " entities to database (force)"
+                              : "💾 Saved " + std::to_string(saved) + " dirty entities to database");
+  }
+  return saved;
+}
+
+int EntityManager::save_all_entities(bool force) {
+  if (store_ == nullptr) return 0;
+  return write_entity_save(prepare_entity_save(force));
+}
+
+std::vector<Map> EntityManager::get_all_entities_data() const {
+  std::vector<Map> out;
+  out.reserve(entities_.size());
+  for (const auto& [id, slot] : entities_) out.push_back(slot.entity->to_dict());
+  return out;
+}
+
+bool EntityManager::is_dirty(std::int64_t id) const {
+  std::lock_guard lock(dirty_mutex_);
+  return dirty_.count(id) != 0;
+}
+
+std::size_t EntityManager::dirty_count() const {
+  std::lock_guard lock(dirty_mutex_);
+  return dirty_.size();
+}
+
+}  // namespace morevanth

@@ -1,0 +1,145 @@
+// The entity registry: owns every entity of the running world under a numeric
+// id that is never reused, keeps the spatial grid for radius queries, tracks
+// which non-player entities changed since they were last stored, and loads and
+// stores them through an EntityStore.
+//
+// Threads: everything runs on the simulation thread except the writing half of
+// an autosave. An autosave is split so that the worker never reads a record the
+// simulation may be changing: `prepare_entity_save` copies the rows to write on
+// the simulation thread, and `write_entity_save` writes that copy on the worker.
+// Revisions decide afterwards what is clean: an entity changed after its row was
+// copied keeps a revision above the stored one and stays dirty.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "server/entities/biome_loot.h"
+#include "server/entities/entity.h"
+#include "server/entities/entity_rows.h"
+#include "server/entities/entity_store.h"
+#include "server/entities/player.h"
+#include "server/entities/spatial_grid.h"
+
+namespace morevanth {
+
+// Rows copied on the simulation thread for a save that runs elsewhere.
+struct EntitySaveBatch {
+  struct Write {
+    std::shared_ptr<Entity> entity;
+    std::int64_t revision = 0;  // the revision the row was copied at
+    EntityRow row;
+  };
+  bool force = false;
+  std::vector<Write> writes;
+  // Candidates found clean while copying; the entity is null when it no longer
+  // exists or is a player.
+  std::vector<std::pair<std::int64_t, std::shared_ptr<Entity>>> clean;
+};
+
+class EntityManager {
+ public:
+  // `store` may be null (no persistence); it must outlive the manager. Loot
+  // files are read below `loot_base_dir` (the working directory when empty).
+  explicit EntityManager(EntityStore* store = nullptr, std::filesystem::path loot_base_dir = {});
+
+  // Takes ownership and answers the new id (the id passed in is ignored).
+  // Players join the player table; other kinds start dirty.
+  std::int64_t add_entity(std::unique_ptr<Entity> entity);
+  Entity* get_entity(std::int64_t id) const;
+  template <typename T>
+  T* get_as(std::int64_t id) const {
+    return dynamic_cast<T*>(get_entity(id));
+  }
+  void mark_entity_dirty(std::int64_t id);
+  // Drops the entity from every table and deletes its stored row (joining the
+  // open batch). Unknown ids change nothing.
+  void remove_entity(std::int64_t id);
+
+  // One simulation step: updates every kind that moves or ages (not dropped
+  // items, resource nodes or furniture), notes changed ones as dirty and
+  // re-files entities whose cell changed.
+  void update(double dt);
+  // Re-files one entity now instead of at the next update.
+  void refile_entity(std::int64_t id);
+
+  // Entities within `radius` px (inclusive) of (x, y), optionally of one type
+  // code and one layer. The order is unspecified.
+  std::vector<Entity*> get_entities_near(double x, double y, double radius,
+                                         std::optional<int> entity_type = std::nullopt,
+                                         std::optional<int> layer_id = std::nullopt) const;
+  // Same, appending to `out` (which is not cleared), for callers that reuse a buffer.
+  void collect_entities_near(std::vector<Entity*>& out, double x, double y, double radius,
+                             std::optional<int> entity_type = std::nullopt,
+                             std::optional<int> layer_id = std::nullopt) const;
+
+  // Loads every stored entity; answers how many were loaded.
+  int load_entities_from_db(const EntityLoadContext& context);
+  // Writes one entity's row into the open batch now.
+  void save_entity(std::int64_t id);
+  // Writes changed entities (all non-player entities with `force`) and answers
+  // how many rows were written. Runs both halves on the calling thread.
+  int save_all_entities(bool force);
+  // Simulation-thread half of a save: copies the rows to write.
+  EntitySaveBatch prepare_entity_save(bool force);
+  // Worker half: writes the copied rows and clears what is still clean.
+  // Touches only the batch, the store, revisions and the dirty set.
+  int write_entity_save(const EntitySaveBatch& batch);
+
+  std::vector<Map> get_all_entities_data() const;
+
+  const std::map<std::int64_t, Player*>& players() const { return players_; }
+  std::size_t entity_count() const { return entities_.size(); }
+  std::size_t ticked_count() const { return ticked_.size(); }
+  std::size_t grid_cell_count() const { return grid_.cell_count(); }
+  std::int64_t next_id() const { return next_id_; }
+  bool is_dirty(std::int64_t id) const;
+  std::size_t dirty_count() const;
+  bool has_store() const { return store_ != nullptr; }
+
+  BiomeLoot& loot() { return loot_; }
+  std::mt19937& rng() { return rng_; }
+
+  // Calls f(const Entity&) for every entity, in no particular order.
+  template <typename F>
+  void for_each_entity(F&& f) const {
+    for (const auto& [id, slot] : entities_) f(*slot.entity);
+  }
+
+ private:
+  struct Slot {
+    std::shared_ptr<Entity> entity;
+    GridCell cell;  // the cell it is filed under
+  };
+
+  void file_entity(Slot& slot);
+  void refile(Slot& slot);
+  void write_row(const EntityRow& row);
+
+  std::unordered_map<std::int64_t, Slot> entities_;
+  std::map<std::int64_t, Player*> players_;
+  std::map<std::int64_t, Slot*> ticked_;  // kinds whose update runs every step
+  std::int64_t next_id_ = 1;
+  EntityStore* store_;
+  SpatialGrid grid_;
+  BiomeLoot loot_;
+  std::mt19937 rng_;
+
+  mutable std::mutex dirty_mutex_;
+  std::unordered_set<std::int64_t> dirty_;
+  // Orders row writes and deletes between the simulation thread and a save
+  // worker, so that an older copy never overwrites a newer row or revives a
+  // deleted one.
+  std::mutex write_mutex_;
+};
+
+}  // namespace morevanth

@@ -1,0 +1,46 @@
+#include "server/entities/spatial_grid.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace morevanth {
+
+namespace {
+// Far beyond any reachable position (about 10^12 px), and small enough that a
+// cell index fits 32 bits.
+constexpr double MAX_CELL = 2.0e9;
+
+std::int64_t cell_index(double v) {
+  if (std::isnan(v)) return 0;
+  const double cell = std::floor(v / SpatialGrid::CELL_SIZE);
+  return static_cast<std::int64_t>(std::clamp(cell, -MAX_CELL, MAX_CELL));
+}
+}  // namespace
+
+std::int64_t grid_reach_for_radius(double radius) {
+  if (!(radius >= 0.0)) return -1;
+  const double cells = std::floor(radius / SpatialGrid::CELL_SIZE) + 1.0;
+  return cells > 1.0e9 ? std::int64_t{1} << 32 : static_cast<std::int64_t>(cells);
+}
+
+GridCell SpatialGrid::cell_of(double x, double y) {
+  return {cell_index(x), cell_index(y)};
+}
+
+void SpatialGrid::insert(GridCell cell, Entity* entity) {
+  cells_[pack(cell)].push_back(entity);
+}
+
+bool SpatialGrid::remove(GridCell cell, Entity* entity) {
+  auto it = cells_.find(pack(cell));
+  if (it == cells_.end()) return false;
+  auto& members = it->second;
+  auto pos = std::find(members.begin(), members.end(), entity);
+  if (pos == members.end()) return false;
+  *pos = members.back();
+  members.pop_back();
+  if (members.empty()) cells_.erase(it);
+  return true;
+}
+
+}  // namespace morevanth
