@@ -40,13 +40,15 @@ class Map {
   void append(std::string key, Value value);
   bool erase(std::string_view key);
 
-  std::size_t size() const { return entries_.size(); }
-  bool empty() const { return entries_.empty(); }
-  void reserve(std::size_t n) { entries_.reserve(n); }
-  auto begin() const { return entries_.begin(); }
-  auto end() const { return entries_.end(); }
-  auto begin() { return entries_.begin(); }
-  auto end() { return entries_.end(); }
+  // Defined after Value: clang instantiates these where they are written, and
+  // they need Value to be a complete type.
+  std::size_t size() const;
+  bool empty() const;
+  void reserve(std::size_t n);
+  std::vector<Entry>::const_iterator begin() const;
+  std::vector<Entry>::const_iterator end() const;
+  std::vector<Entry>::iterator begin();
+  std::vector<Entry>::iterator end();
   const std::vector<Entry>& entries() const { return entries_; }
 
   // Typed reads with a fallback for a missing key or a value of another type.
@@ -126,6 +128,14 @@ class Value {
                morevanth::Array, morevanth::Map>
       data_;
 };
+
+inline std::size_t Map::size() const { return entries_.size(); }
+inline bool Map::empty() const { return entries_.empty(); }
+inline void Map::reserve(std::size_t n) { entries_.reserve(n); }
+inline std::vector<Map::Entry>::const_iterator Map::begin() const { return entries_.begin(); }
+inline std::vector<Map::Entry>::const_iterator Map::end() const { return entries_.end(); }
+inline std::vector<Map::Entry>::iterator Map::begin() { return entries_.begin(); }
+inline std::vector<Map::Entry>::iterator Map::end() { return entries_.end(); }
 
 // Readable one-line rendering for logs and test failure messages (JSON-like).
 std::string to_debug_string(const Value& v);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/messages.h"
 #include "shared/protocol.h"
 
 namespace morevanth {
@@ -118,6 +119,15 @@ TEST(ProtocolPack, RoundTripKeepsKindsAndOrder) {
   EXPECT_EQ(values[0].as_map()->find("game_time")->kind(), Value::Kind::Float);
   EXPECT_EQ(values[0].as_map()->entries().front().first, "type");
   EXPECT_EQ(Protocol::pack(values[0]), bytes);
+}
+
+TEST(MessageCatalogue, NamesKeyMapLiteralsAndLookups) {
+  Map m{{field::TYPE, msg::CHUNK_REQUEST}, {field::LAYER_ID, 1}};
+  m.set(field::CHUNKS, Array{"-3,7"});
+  EXPECT_EQ(Protocol::pack(m),
+            Protocol::pack(Map{{"type", "chunk_request"}, {"layer_id", 1}, {"chunks", Array{"-3,7"}}}));
+  EXPECT_EQ(m.get_str(field::TYPE), msg::CHUNK_REQUEST);
+  EXPECT_EQ(m.get_int(field::LAYER_ID), 1);
 }
 
 }  // namespace
