@@ -1,0 +1,239 @@
+// The point tests of the movement rules and the searches built on them.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "server/collision/collision_manager.h"
+#include "server/entities/entity_manager.h"
+#include "server/entities/furniture_entity.h"
+#include "server/entities/hole.h"
+#include "server/entities/resource_node.h"
+#include "server/rules/movement.h"
+#include "server/rules/movement_internal.h"
+#include "server/rules/movement_terrain.h"
+#include "server/rules/rule_context.h"
+#include "server/world/world.h"
+#include "shared/constants.h"
+
+namespace morevanth {
+
+namespace {
+
+struct ResourceArt {
+  std::string_view object_type;
+  bool tree = false;
+  double default_w = 48.0;
+  double default_h = 48.0;
+};
+
+std::optional<ResourceArt> resource_art(std::string_view resource_type) {
+  if (resource_type == "tree") return ResourceArt{"trees", true, 192.0, 192.0};
+  if (resource_type == "rock") return ResourceArt{"rocks"};
+  if (resource_type == "iron_ore") return ResourceArt{"iron_ore"};
+  if (resource_type == "copper_ore") return ResourceArt{"copper_ore"};
+  if (resource_type == "scrap_pile") return ResourceArt{"scrap_piles", false, 64.0, 64.0};
+  return std::nullopt;
+}
+
+std::string_view furniture_art(std::string_view furniture_id) {
+  if (furniture_id == "furniture_chest") return "scrap_chest";
+  if (furniture_id == "furniture_smelter") return "scrap_furnace";
+  if (furniture_id == "furniture_solar_panel") return "scrap_solar_panel";
+  if (furniture_id == "furniture_battery") return "scrap_battery";
+  return {};
+}
+
+int wall_value(const World& world, long long tx, long long ty, int layer) {
+  const auto chunk = world.get_chunk(static_cast<int>(floor_div(tx, CHUNK_SIZE)),
+                                     static_cast<int>(floor_div(ty, CHUNK_SIZE)), layer);
+  if (!chunk || chunk->wall_tiles.size() != static_cast<std::size_t>(CHUNK_SIZE)) return 0;
+  const long long lx = tx - floor_div(tx, CHUNK_SIZE) * CHUNK_SIZE;
+  const long long ly = ty - floor_div(ty, CHUNK_SIZE) * CHUNK_SIZE;
+  return chunk->wall_tiles[ly][lx];
+}
+
+bool finite_point(double x, double y) {
+  return std::isfinite(x) && std::isfinite(y);
+}
+
+}  // namespace
+
+std::string resource_shape_biome(const RuleContext& ctx, int layer) {
+  std::string biome = ctx.world.generator().biome_id;
+  if (layer != 0 && ctx.collision != nullptr) {
+    std::string underground = biome + "_underground";
+    if (ctx.collision->has_biome_data(underground)) return underground;
+  }
+  return biome;
+}
+
+bool point_in_resource(const RuleContext& ctx, const ResourceNode& node, std::string_view biome, double x,
+                       double y) {
+  if (ctx.collision == nullptr || !node.variant_id) return false;
+  const std::optional<ResourceArt> art = resource_art(node.resource_type);
+  if (!art) return false;
+  const int tile = *node.variant_id;
+  if (art->tree) {
+    return ctx.collision->check_collision(x, y, biome, art->object_type, node.x, node.y, tile, 96.0, 96.0,
+                                          192.0);
+  }
+  double w = art->default_w;
+  double h = art->default_h;
+  if (const auto size = ctx.collision->get_dimensions(biome, art->object_type, tile)) {
+    w = size->width;
+    h = size->height;
+  }
+  return ctx.collision->check_collision(x, y, biome, art->object_type, node.x, node.y, tile, w / 2.0, h / 2.0,
+                                        h);
+}
+
+bool point_in_furniture(const RuleContext& ctx, const FurnitureEntity& piece, double x, double y) {
+  if (ctx.collision == nullptr) return false;
+  const std::string_view art = furniture_art(piece.furniture_id);
+  if (art.empty()) return false;
+  const std::string_view direction = piece.direction.empty() ? std::string_view("S") : piece.direction;
+  const int tile = ctx.collision->furniture_tile(art, direction).value_or(0);
+  return ctx.collision->check_collision(x, y, CollisionManager::FURNITURE_GROUP, art, piece.x, piece.y, tile,
+                                        32.0, 32.0, 64.0);
+}
+
+bool hole_blocks(const Hole& hole, double x, double y, bool include_finished, double radius) {
+  if (hole.trough.has_value() && !include_finished) return false;
+  const double dx = hole.x - x;
+  const double dy = hole.y - y;
+  return dx * dx + dy * dy <= radius * radius;
+}
+
+bool _point_has_water(const RuleContext& ctx, double x, double y, int layer) {
+  const auto tx = tile_index_of(x);
+  const auto ty = tile_index_of(y);
+  if (!tx || !ty) return true;
+  TerrainReader reader(ctx.world, layer);
+  return reader.tile_blocked(*tx, *ty).value_or(true);
+}
+
+bool _point_collides_with_resources(const RuleContext& ctx, double x, double y, int layer) {
+  if (ctx.collision == nullptr || !finite_point(x, y)) return false;
+  const std::string biome = resource_shape_biome(ctx, layer);
+  for (Entity* e :
+       ctx.entities.get_entities_near(x, y, RESOURCE_QUERY_RADIUS, ENTITY_TYPES::RESOURCE, layer)) {
+    const auto* node = dynamic_cast<const ResourceNode*>(e);
+    if (node != nullptr && point_in_resource(ctx, *node, biome, x, y)) return true;
+  }
+  return false;
+}
+
+bool _point_collides_with_building_walls(const RuleContext& ctx, double x, double y, int layer) {
+  if (ctx.collision == nullptr) return false;
+  const auto gx = tile_index_of(x);
+  const auto gy = tile_index_of(y);
+  if (!gx || !gy) return false;
+  if (wall_value(ctx.world, *gx, *gy, layer) == 0) return false;
+  // A wall with another wall south of it is drawn as the taller middle piece.
+  const int tile = wall_value(ctx.world, *gx, *gy - 1, layer) != 0 ? 1 : 0;
+  double w = 32.0;
+  double h = 64.0;
+  if (const auto size = ctx.collision->get_dimensions(CollisionManager::BUILDING_GROUP,
+                                                      CollisionManager::BRICK_WALL, tile)) {
+    w = size->width;
+    h = size->height;
+  }
+  const double object_x = static_cast<double>(*gx) * TILE_SIZE + TILE_SIZE / 2.0;
+  const double object_y = static_cast<double>(*gy) * TILE_SIZE + h / 2.0;
+  return ctx.collision->check_collision(x, y, CollisionManager::BUILDING_GROUP, CollisionManager::BRICK_WALL,
+                                        object_x, object_y, tile, w / 2.0, h / 2.0, h);
+}
+
+bool _point_collides_with_furniture(const RuleContext& ctx, double x, double y, int layer) {
+  if (ctx.collision == nullptr || !finite_point(x, y)) return false;
+  for (Entity* e :
+       ctx.entities.get_entities_near(x, y, FURNITURE_QUERY_RADIUS, ENTITY_TYPES::FURNITURE, layer)) {
+    const auto* piece = dynamic_cast<const FurnitureEntity*>(e);
+    if (piece != nullptr && point_in_furniture(ctx, *piece, x, y)) return true;
+  }
+  return false;
+}
+
+bool _point_collides_with_holes(const RuleContext& ctx, double x, double y, int layer, bool include_finished,
+                                double radius) {
+  if (layer != 0 || !finite_point(x, y) || !(radius >= 0.0)) return false;
+  for (Entity* e : ctx.entities.get_entities_near(x, y, HOLE_QUERY_RADIUS, ENTITY_TYPES::HOLE, 0)) {
+    const auto* hole = dynamic_cast<const Hole*>(e);
+    if (hole != nullptr && hole_blocks(*hole, x, y, include_finished, radius)) return true;
+  }
+  return false;
+}
+
+bool feet_point_standable(const RuleContext& ctx, double fx, double fy, int layer) {
+  if (!finite_point(fx, fy)) return false;
+  return !_point_has_water(ctx, fx, fy, layer) && !_point_collides_with_resources(ctx, fx, fy, layer) &&
+         !_point_collides_with_building_walls(ctx, fx, fy, layer) &&
+         !_point_collides_with_furniture(ctx, fx, fy, layer) &&
+         !_point_collides_with_holes(ctx, fx, fy, layer);
+}
+
+bool _is_layer_switch_spot_walkable(const RuleContext& ctx, double x, double y, int layer) {
+  return feet_point_standable(ctx, x, y - PLAYER_FEET_OFFSET_Y, layer);
+}
+
+bool _is_layer_switch_area_walkable(const RuleContext& ctx, double x, double y, int layer, double half_width,
+                                    double half_height, double step) {
+  if (!_is_layer_switch_spot_walkable(ctx, x, y, layer)) return false;
+  const double hx_in = std::isfinite(half_width) ? half_width : 0.0;
+  const double hy_in = std::isfinite(half_height) ? half_height : 0.0;
+  if (hx_in <= 0.0 && hy_in <= 0.0) return true;
+  constexpr double MAX_HALF = 512.0;
+  // A negative extent on one axis samples only along the other one.
+  const double hx = std::clamp(hx_in, 0.0, MAX_HALF);
+  const double hy = std::clamp(hy_in, 0.0, MAX_HALF);
+  double s = (std::isfinite(step) && step != 0.0) ? std::fabs(step) : 25.0;
+  s = std::clamp(s, 8.0, 64.0);
+  constexpr double REACH_TOLERANCE = 1e-4;
+  const int nx = static_cast<int>(std::floor((2.0 * hx + REACH_TOLERANCE) / s));
+  const int ny = static_cast<int>(std::floor((2.0 * hy + REACH_TOLERANCE) / s));
+  for (int i = 0; i <= nx; ++i) {
+    const double sx = -hx + i * s;
+    for (int j = 0; j <= ny; ++j) {
+      const double sy = -hy + j * s;
+      if (!_is_layer_switch_spot_walkable(ctx, x + sx, y + sy, layer)) return false;
+    }
+  }
+  return true;
+}
+
+std::optional<std::pair<double, double>> _find_nearest_walkable_xy(const RuleContext& ctx, double x, double y,
+                                                                   int layer, int max_radius_tiles) {
+  const auto bx = tile_index_of(x);
+  const auto by = tile_index_of(y);
+  if (!bx || !by) return std::nullopt;
+  const int limit = std::clamp(max_radius_tiles, 0, NEAREST_WALKABLE_MAX_RADIUS);
+  auto qualifies = [&](long long tx, long long ty) -> std::optional<std::pair<double, double>> {
+    const double cx = static_cast<double>(tx) * TILE_SIZE + TILE_SIZE / 2.0;
+    const double cy = static_cast<double>(ty) * TILE_SIZE + TILE_SIZE / 2.0;
+    if (feet_point_standable(ctx, cx, cy, layer)) return std::make_pair(cx, cy);
+    return std::nullopt;
+  };
+  for (int r = 0; r <= limit; ++r) {
+    if (r == 0) {
+      if (auto hit = qualifies(*bx, *by)) return hit;
+      continue;
+    }
+    for (int dx = -r; dx <= r; ++dx) {
+      if (auto hit = qualifies(*bx + dx, *by - r)) return hit;
+      if (auto hit = qualifies(*bx + dx, *by + r)) return hit;
+    }
+    for (int dy = -r + 1; dy <= r - 1; ++dy) {
+      if (auto hit = qualifies(*bx - r, *by + dy)) return hit;
+      if (auto hit = qualifies(*bx + r, *by + dy)) return hit;
+    }
+  }
+  return std::nullopt;
+}
+
+bool _is_drop_location_valid(const RuleContext& ctx, double x, double y, int layer) {
+  return feet_point_standable(ctx, x, y, layer);
+}
+
+}  // namespace morevanth
