@@ -23,6 +23,19 @@ void check(bool condition) {
   if (!condition) std::abort();
 }
 
+// Values are compared by their encoding: a NaN float is not equal to itself, but
+// encodes to the same bytes.
+bool same(const Value& a, const Value& b) {
+  return Protocol::pack(a) == Protocol::pack(b);
+}
+
+bool same_prefix(const std::vector<Value>& a, const std::vector<Value>& b, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!same(a[i], b[i])) return false;
+  }
+  return true;
+}
+
 struct Result {
   std::vector<Value> objects;
   DecodeError error = DecodeError::None;
@@ -62,14 +75,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const Result whole = decode_in_reads(data, {}, DecoderLimits{});
   const Result pieces = decode_in_reads(data, read_sizes, DecoderLimits{});
   check(whole.error == pieces.error);
-  check(whole.objects == pieces.objects);
+  check(whole.objects.size() == pieces.objects.size());
+  check(same_prefix(whole.objects, pieces.objects, whole.objects.size()));
 
   for (const Value& v : whole.objects) {
     const std::string packed = Protocol::pack(v);
     DecodeError e = DecodeError::Malformed;
     const auto again = Protocol::unpack_stream(packed, &e);
     check(e == DecodeError::None);
-    check(again.size() == 1 && again[0] == v);
+    check(again.size() == 1 && Protocol::pack(again[0]) == packed);
   }
 
   DecoderLimits tiny;
@@ -81,12 +95,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   tiny.max_depth = 4;
   const Result small = decode_in_reads(data, read_sizes, tiny);
   check(small.objects.size() <= whole.objects.size());
-  for (std::size_t i = 0; i < small.objects.size(); ++i) check(small.objects[i] == whole.objects[i]);
+  check(same_prefix(small.objects, whole.objects, small.objects.size()));
 
   const auto datagram = Protocol::decode_datagram(data.data(), data.size());
   const bool lone_map = data.size() <= UDP_MAX_DATAGRAM && whole.error == DecodeError::None &&
                         whole.left_over == 0 && whole.objects.size() == 1 && whole.objects[0].is_map();
   check(datagram.has_value() == lone_map);
-  if (datagram.has_value()) check(Value(*datagram) == whole.objects[0]);
+  if (datagram.has_value()) check(same(Value(*datagram), whole.objects[0]));
   return 0;
 }
