@@ -5,8 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh release
-if [ -x build/release/server ]; then
-  exec build/release/server "$@"
+if [ -x build/release/bin/server ]; then
+  exec build/release/bin/server "$@"
 fi
 echo "The server program is not built yet; running the test suite's smoke target instead."
 exec ctest --test-dir build/release --output-on-failure -R Smoke

@@ -70,14 +70,6 @@ std::string lower_ascii(std::string_view s) {
 
 }  // namespace
 
-std::string_view trim_blanks(std::string_view text) {
-  std::size_t b = 0;
-  std::size_t e = text.size();
-  while (b < e && is_blank(text[b])) ++b;
-  while (e > b && is_blank(text[e - 1])) --e;
-  return text.substr(b, e - b);
-}
-
 std::vector<std::string> split_words(std::string_view text) {
   std::vector<std::string> words;
   std::size_t i = 0;

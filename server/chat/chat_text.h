@@ -7,13 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "server/config/environment.h"
+
 namespace morevanth {
 
 inline constexpr std::size_t MAX_USERNAME_CHARS = 32;
 inline constexpr std::size_t MAX_CHAT_CHARS = 256;
-
-// Surrounding blanks (space, tab, CR, LF, VT, FF) removed.
-std::string_view trim_blanks(std::string_view text);
 
 // Splits at runs of blanks; no empty words.
 std::vector<std::string> split_words(std::string_view text);

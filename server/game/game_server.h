@@ -1,0 +1,206 @@
+// The server process's central object: owns the database, the world, the entity
+// registry, the collision shapes, every player connection and the UDP channel,
+// and runs the fixed-step simulation on one asio event loop thread that owns
+// all game state. Worker threads only generate chunks, read the database, write
+// autosaves and encode large messages.
+//
+// The class is split over several files by concern: construction and lifetime
+// (game_server.cpp), connections and login (game_server_connections.cpp), the
+// dispatcher and chat (game_server_dispatch.cpp), the simulation loop and saving
+// (game_server_loop.cpp), replication (game_server_replication.cpp) and chunk
+// streaming (game_server_chunks.cpp).
+#pragma once
+
+#include <asio/awaitable.hpp>
+#include <asio/co_spawn.hpp>
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+#include <asio/redirect_error.hpp>
+#include <asio/thread_pool.hpp>
+#include <asio/use_awaitable.hpp>
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "server/collision/collision_manager.h"
+#include "server/config/command_line.h"
+#include "server/config/server_settings.h"
+#include "server/database/database.h"
+#include "server/entities/database_entity_store.h"
+#include "server/entities/entity_manager.h"
+#include "server/game/entity_sink_adapter.h"
+#include "server/game/server_metrics.h"
+#include "server/net/tcp_connection.h"
+#include "server/net/udp_channel.h"
+#include "server/replication/signatures.h"
+#include "server/rules/rule_context.h"
+#include "server/world/world.h"
+
+namespace morevanth {
+
+class GameplayRules;
+
+// One connected player's connection and the memories kept for it.
+struct ClientSession {
+  std::shared_ptr<TcpConnection> connection;
+  std::int64_t player_id = 0;
+  std::string username;
+  bool registered = false;  // in the connection maps; replication sees it
+  bool cleaned_up = false;  // disconnect clean-up ran (it runs once)
+  // State replication memory.
+  std::optional<Signature> last_state_signature;
+  std::chrono::steady_clock::time_point last_state_send{};
+  std::optional<std::chrono::steady_clock::time_point> last_time_update;
+  std::size_t last_state_entities = 0;
+  std::size_t last_state_nearby = 0;
+  std::size_t last_state_bytes = 0;
+};
+
+class GameServer : public RuleEvents {
+ public:
+  static constexpr double STATE_UPDATE_RADIUS = 1536.0;
+  static constexpr double STATE_UPDATE_RADIUS_SQ = 2359296.0;
+  static constexpr double AUTO_SAVE_INTERVAL = 120.0;
+  static constexpr double IDLE_SLEEP_SECONDS = 0.25;
+  static constexpr int CHUNK_KEEP_RADIUS = 5;
+  static constexpr int MAX_CHUNKS_PER_REQUEST = 64;
+  static constexpr double STATS_PERIOD = 5.0;
+
+  // Opens "world.db" in the working directory and builds the world (throws on a
+  // database that cannot be used).
+  GameServer(asio::io_context& io, ServerCommandLine options, ServerEnvironmentSettings env);
+  ~GameServer() override;
+  GameServer(const GameServer&) = delete;
+  GameServer& operator=(const GameServer&) = delete;
+
+  // Listens, starts UDP and the simulation loop, and serves until stopped. Sets
+  // start_failed() when the TCP or UDP port cannot be used.
+  asio::awaitable<void> start();
+  // Saves, closes the database, stops UDP. Idempotent.
+  void stop();
+
+  bool running() const { return running_; }
+  bool start_failed() const { return start_failed_; }
+  std::int64_t world_seed() const { return seed_; }
+  World& world() { return *world_; }
+  EntityManager& entities() { return *entities_; }
+  Database& database() { return *database_; }
+  ServerMetrics& metrics() { return metrics_; }
+  const ServerEnvironmentSettings& env() const { return env_; }
+  // Local TCP port actually bound (useful when 0 was requested).
+  int bound_port() const { return bound_port_; }
+
+  // RuleEvents.
+  void inventory_changed(std::int64_t player_id) override { _mark_inventory_dirty(player_id); }
+  void send_to_player(std::int64_t player_id, Map message) override;
+  void private_line(std::int64_t player_id, std::string_view level, std::string_view key, Map params = {},
+                    std::string_view text = {}) override;
+  void chunk_changed(const ChunkKey& key) override;
+  void save_player(Player& player) override { _save_player(player); }
+  double now_seconds() const override;
+
+  // Connections and dispatch.
+  asio::awaitable<void> handle_client(asio::ip::tcp::socket socket);
+  asio::awaitable<void> handle_message(std::shared_ptr<ClientSession> session, Player* player,
+                                       const Map& message);
+  void broadcast(const Map& message, const ClientSession* except = nullptr);
+  void _send_private_chat_to_writer(ClientSession& session, std::string_view level, std::string_view key,
+                                    const Map& params, std::string_view text);
+  std::shared_ptr<ClientSession> _writer_for_player_id(std::int64_t player_id) const;
+
+  // Simulation, saving, residency.
+  asio::awaitable<void> game_loop();
+  void simulation_step(double dt, std::chrono::steady_clock::time_point pass_start, double wall_now,
+                       bool& state_sent_this_pass, bool& players_sent_this_pass);
+  void load_chunks_around_players();
+  asio::awaitable<void> save_world(bool force = false, bool allow_without_players = false);
+  void _save_player(Player& player);
+  void _cleanup_distant_chunks();
+
+  // Replication.
+  asio::awaitable<void> send_state_updates();
+  void send_players_updates();
+  void _mark_inventory_dirty(std::int64_t player_id);
+  void _send_inventory_update(ClientSession& session, Player& player, bool force = false);
+  void flush_inventory_updates();
+
+  // Chunk streaming.
+  asio::awaitable<void> handle_chunk_request(std::shared_ptr<ClientSession> session, const Map& message);
+  asio::awaitable<void> _ensure_chunks_ready_around_point(double x, double y, int layer_id, int radius = 1);
+  asio::awaitable<std::shared_ptr<Chunk>> await_chunk(int chunk_x, int chunk_y, int layer_id);
+
+  // Runs f on a worker thread and resumes on the loop with its result.
+  template <typename F>
+  auto on_worker(F f) -> asio::awaitable<decltype(f())>;
+
+ private:
+  asio::awaitable<void> accept_loop();
+  asio::awaitable<void> handle_chat(ClientSession& session, Player& player, const Map& message);
+  asio::awaitable<void> run_chat_command(ClientSession& session, Player& player,
+                                         const std::string& command_text);
+  void disconnect_cleanup(ClientSession& session, bool save_allowed);
+  bool may_use_commands(const std::string& username) const;
+  Map build_player_record(const Player& player) const;
+  void apply_udp_moves();
+  void stop_idle_movers(std::chrono::steady_clock::time_point pass_start);
+  void log_server_stats(int ticks, double elapsed);
+  std::string default_username() const;
+
+  asio::io_context& io_;
+  ServerCommandLine options_;
+  ServerEnvironmentSettings env_;
+  asio::thread_pool workers_{2};
+
+  std::unique_ptr<Database> database_;
+  std::unique_ptr<DatabaseEntityStore> entity_store_;
+  std::unique_ptr<EntityManager> entities_;
+  std::unique_ptr<EntitySinkAdapter> entity_sink_;
+  std::unique_ptr<World> world_;
+  std::unique_ptr<CollisionManager> collision_;
+  std::unique_ptr<GameplayRules> rules_;
+  std::int64_t seed_ = 0;
+
+  std::optional<asio::ip::tcp::acceptor> acceptor_;
+  std::unique_ptr<UdpChannel> udp_;
+  int bound_port_ = 0;
+  bool running_ = false;
+  bool stopping_ = false;
+  bool stopped_ = false;
+  bool start_failed_ = false;
+
+  // Connected players by player id: the order is the registry's (ids ascending).
+  std::map<std::int64_t, std::shared_ptr<ClientSession>> sessions_;
+  std::set<std::int64_t> dirty_inventories_;
+  std::unordered_map<std::int64_t, std::string> last_inventory_bytes_;
+  struct PlayersMemory {
+    Signature signature{};
+    std::chrono::steady_clock::time_point sent{};
+  };
+  std::unordered_map<std::int64_t, PlayersMemory> players_memory_;
+  std::int64_t state_seq_ = 0;
+  std::int64_t players_seq_ = 0;
+
+  double tick_duration_ = 1.0 / 60.0;
+  double last_save_time_ = 0.0;
+  double last_state_update_ = 0.0;
+  double last_players_update_ = 0.0;
+  std::chrono::steady_clock::time_point last_chunkflow_log_{};
+  bool saving_ = false;
+
+  ServerMetrics metrics_;
+};
+
+template <typename F>
+auto GameServer::on_worker(F f) -> asio::awaitable<decltype(f())> {
+  using R = decltype(f());
+  co_return co_await asio::co_spawn(
+      workers_, [f = std::move(f)]() mutable -> asio::awaitable<R> { co_return f(); }, asio::use_awaitable);
+}
+
+}  // namespace morevanth

@@ -1,0 +1,318 @@
+// The fixed-step simulation loop, autosave and chunk residency.
+#include <fmt/core.h>
+
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/use_awaitable.hpp>
+#include <cmath>
+
+#include "server/game/game_server.h"
+#include "server/game/gameplay_rules.h"
+#include "server/game/server_log.h"
+#include "server/world/chunk_key.h"
+#include "shared/constants.h"
+#include "shared/geometry.h"
+#include "shared/inventory.h"
+
+namespace morevanth {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double MAX_PASS_SECONDS = 0.25;
+constexpr double MOVEMENT_TIMEOUT = 0.25;
+constexpr double MIN_SLEEP = 0.001;
+
+double seconds_between(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
+
+double steady_seconds(Clock::time_point t) {
+  return std::chrono::duration<double>(t.time_since_epoch()).count();
+}
+
+asio::awaitable<void> sleep_for(double seconds) {
+  asio::steady_timer timer(co_await asio::this_coro::executor);
+  timer.expires_after(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)));
+  std::error_code ec;
+  co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, ec));
+}
+
+// Runs one phase of the step, timing it; a failing phase is reported and the step goes on.
+template <typename F>
+void run_phase(ServerMetrics& metrics, StepPhase phase, F&& f) {
+  const auto start = Clock::now();
+  try {
+    f();
+  } catch (const std::exception& e) {
+    console_print(fmt::format("⚠️ Error in {} step: {}", step_phase_name(phase), e.what()));
+  }
+  metrics.record_phase(phase, seconds_between(start, Clock::now()));
+}
+
+}  // namespace
+
+void GameServer::apply_udp_moves() {
+  if (!udp_) return;
+  auto inputs = udp_->take_inputs();
+  for (auto& [player_id, input] : inputs) {
+    Player* player = entities_->get_as<Player>(player_id);
+    if (player == nullptr) continue;
+    if (player->is_dead || player->digging_hole_id.has_value()) {
+      player->vx = 0.0;
+      player->vy = 0.0;
+      continue;
+    }
+    auto [vx, vy] = normalize_move_velocity(input.vx, input.vy);
+    player->vx = vx;
+    player->vy = vy;
+    if (vx != 0.0 || vy != 0.0) player->facing_direction = std::string(direction_from_velocity(vx, vy));
+    player->last_move_time = steady_seconds(input.received);
+    if (input.move_seq != 0) player->last_move_seq = input.move_seq;
+  }
+}
+
+void GameServer::stop_idle_movers(Clock::time_point pass_start) {
+  const double start = steady_seconds(pass_start);
+  for (auto& [id, session] : sessions_) {
+    Player* player = entities_->get_as<Player>(id);
+    if (player == nullptr || !player->last_move_time) continue;
+    if ((player->vx != 0.0 || player->vy != 0.0) && start - *player->last_move_time > MOVEMENT_TIMEOUT) {
+      player->vx = 0.0;
+      player->vy = 0.0;
+    }
+  }
+}
+
+asio::awaitable<void> GameServer::game_loop() {
+  log_category(DiagnosticCategory::Init, "🎮 Game loop started");
+  const int catchup_limit = env_.max_tick_catchup_steps;
+  const double state_period = 1.0 / env_.state_update_rate;
+  const double players_period = 1.0 / env_.players_update_rate;
+  double accumulator = 0.0;
+  int ticks_since_report = 0;
+  auto previous = Clock::now();
+  double last_report = now_seconds();
+  last_save_time_ = now_seconds();
+
+  while (running_) {
+    const auto pass_start = Clock::now();
+    double elapsed = std::clamp(seconds_between(previous, pass_start), 0.0, MAX_PASS_SECONDS);
+    previous = pass_start;
+    const double wall_now = now_seconds();
+
+    if (sessions_.empty()) {
+      accumulator = 0.0;
+      ticks_since_report = 0;
+      last_save_time_ = wall_now;
+      last_report = wall_now;
+      co_await sleep_for(std::max(IDLE_SLEEP_SECONDS, tick_duration_));
+      continue;
+    }
+
+    accumulator += elapsed;
+    int steps = 0;
+    bool state_sent = false;
+    bool players_sent = false;
+    while (accumulator >= tick_duration_ && steps < catchup_limit && running_) {
+      const auto tick_start = Clock::now();
+      simulation_step(tick_duration_, pass_start, wall_now, state_sent, players_sent);
+      if (wall_now - last_players_update_ >= players_period && !players_sent) {
+        run_phase(metrics_, StepPhase::PlayersUpdate, [&] { send_players_updates(); });
+        last_players_update_ = wall_now;
+        players_sent = true;
+      }
+      if ((wall_now - last_state_update_ >= state_period && !state_sent) || !dirty_inventories_.empty()) {
+        const auto t0 = Clock::now();
+        try {
+          co_await send_state_updates();
+        } catch (const std::exception& e) {
+          console_print(std::string("⚠️ Error in state_update step: ") + e.what());
+        }
+        metrics_.record_phase(StepPhase::StateUpdate, seconds_between(t0, Clock::now()));
+        last_state_update_ = wall_now;
+        state_sent = true;
+      }
+      run_phase(metrics_, StepPhase::InventoryFlush, [&] { flush_inventory_updates(); });
+      accumulator -= tick_duration_;
+      ++steps;
+      ++ticks_since_report;
+      metrics_.record_tick(seconds_between(tick_start, Clock::now()));
+
+      if (wall_now - last_report >= STATS_PERIOD) {
+        log_server_stats(ticks_since_report, wall_now - last_report);
+        ticks_since_report = 0;
+        last_report = wall_now;
+      }
+      if (wall_now - last_save_time_ >= AUTO_SAVE_INTERVAL) {
+        last_save_time_ = wall_now;
+        asio::co_spawn(io_, save_world(false, false), asio::detached);
+      }
+    }
+    if (steps >= catchup_limit && accumulator >= tick_duration_) accumulator = tick_duration_;
+    co_await sleep_for(std::max(MIN_SLEEP, tick_duration_ - accumulator));
+  }
+}
+
+void GameServer::simulation_step(double dt, Clock::time_point pass_start, double /*wall_now*/,
+                                 bool& /*state_sent*/, bool& /*players_sent*/) {
+  run_phase(metrics_, StepPhase::Movement, [&] {
+    apply_udp_moves();
+    stop_idle_movers(pass_start);
+  });
+  run_phase(metrics_, StepPhase::Entities, [&] {
+    entities_->update(dt);
+    world_->update_time(dt);
+  });
+  run_phase(metrics_, StepPhase::Collision, [&] { rules_->collision_correction(dt); });
+  run_phase(metrics_, StepPhase::Harvest, [&] { rules_->harvesting(dt); });
+  run_phase(metrics_, StepPhase::Environment, [&] {
+    rules_->environment(dt);
+    rules_->deaths();
+  });
+  run_phase(metrics_, StepPhase::Drilling, [&] { rules_->drilling(dt); });
+  run_phase(metrics_, StepPhase::Smelting, [&] { rules_->smelting(dt); });
+  run_phase(metrics_, StepPhase::Holes, [&] { rules_->holes(dt); });
+  run_phase(metrics_, StepPhase::ChunkLoading, [&] { load_chunks_around_players(); });
+}
+
+void GameServer::load_chunks_around_players() {
+  int started = 0;
+  for (auto& [id, session] : sessions_) {
+    const Player* player = entities_->get_as<Player>(id);
+    if (player == nullptr) continue;
+    const int cx = static_cast<int>(std::floor(player->x / CHUNK_PIXELS));
+    const int cy = static_cast<int>(std::floor(player->y / CHUNK_PIXELS));
+    for (int dx = -1; dx <= 1; ++dx) {
+      for (int dy = -1; dy <= 1; ++dy) {
+        const ChunkKey key{player->layer_id, cx + dx, cy + dy};
+        if (world_->get_chunk(key.chunk_x, key.chunk_y, key.layer_id) || world_->is_generating(key)) continue;
+        world_->get_chunk_async(key.chunk_x, key.chunk_y, key.layer_id,
+                                [](std::shared_ptr<Chunk>, std::exception_ptr) {});
+        ++started;
+      }
+    }
+  }
+  if (started > 0) {
+    log_category(DiagnosticCategory::Chunks,
+                 fmt::format("🔄 Started loading {} chunks in background", started));
+  }
+}
+
+Map GameServer::build_player_record(const Player& player) const {
+  Map record{{"health", player.health},
+             {"hunger", player.hunger},
+             {"radiation", player.radiation},
+             {"cold", player.cold},
+             {"layer_id", player.layer_id},
+             {"starter_tools_given", player.starter_tools_given},
+             {"inventory", inventory_to_map(player.inventory)},
+             {"harvest_progress", player.harvest_progress},
+             {"deaths", player.deaths},
+             {"total_playtime_seconds", player.total_playtime_seconds}};
+  record.set("harvesting_target", player.harvesting_target ? Value(*player.harvesting_target) : Value());
+  return record;
+}
+
+void GameServer::_save_player(Player& player) {
+  database_->save_player(player.id, player.username, player.layer_id, player.x, player.y,
+                         build_player_record(player));
+}
+
+asio::awaitable<void> GameServer::save_world(bool force, bool allow_without_players) {
+  if (!force && !allow_without_players && sessions_.empty()) co_return;
+  if (saving_ || stopped_) co_return;
+  saving_ = true;
+  log_category(DiagnosticCategory::Saves, "💾 Auto-saving world...");
+  const auto start = Clock::now();
+  try {
+    // Everything the worker writes is copied here, on the loop thread: entity
+    // rows, player records and the clock. Chunks are copied row by row under the
+    // world's own lock by save_all_chunks.
+    EntitySaveBatch entity_batch = entities_->prepare_entity_save(force);
+    struct PlayerRow {
+      std::int64_t id;
+      std::string username;
+      int layer;
+      double x, y;
+      Map data;
+    };
+    std::vector<PlayerRow> players;
+    for (auto& [id, session] : sessions_) {
+      if (const Player* p = entities_->get_as<Player>(id)) {
+        players.push_back(PlayerRow{p->id, p->username, p->layer_id, p->x, p->y, build_player_record(*p)});
+      }
+    }
+    const double game_time = world_->game_time();
+    co_await on_worker([&, game_time]() -> int {
+      database_->save_world_metadata(seed_, game_time, false);
+      world_->save_all_chunks(force);
+      entities_->write_entity_save(entity_batch);
+      for (const auto& row : players)
+        database_->save_player(row.id, row.username, row.layer, row.x, row.y, row.data);
+      database_->save_all();
+      return 0;
+    });
+    log_category(DiagnosticCategory::Saves, "✅ World saved!");
+    _cleanup_distant_chunks();
+  } catch (const std::exception& e) {
+    console_print(std::string("⚠️ Error saving world: ") + e.what());
+  }
+  metrics_.record_autosave(seconds_between(start, Clock::now()));
+  saving_ = false;
+}
+
+void GameServer::_cleanup_distant_chunks() {
+  if (sessions_.empty()) return;
+  std::set<ChunkKey> needed;
+  for (auto& [id, session] : sessions_) {
+    const Player* p = entities_->get_as<Player>(id);
+    if (p == nullptr) continue;
+    const int cx = static_cast<int>(std::floor(p->x / CHUNK_PIXELS));
+    const int cy = static_cast<int>(std::floor(p->y / CHUNK_PIXELS));
+    for (int dx = -CHUNK_KEEP_RADIUS; dx <= CHUNK_KEEP_RADIUS; ++dx) {
+      for (int dy = -CHUNK_KEEP_RADIUS; dy <= CHUNK_KEEP_RADIUS; ++dy)
+        needed.insert(ChunkKey{p->layer_id, cx + dx, cy + dy});
+    }
+  }
+  const int removed = world_->unload_chunks([&](const ChunkKey& key) { return needed.count(key) != 0; });
+  if (removed > 0) {
+    log_category(DiagnosticCategory::Chunks,
+                 fmt::format("🧹 Unloaded {} distant chunks from memory (keeping {} near players)", removed,
+                             needed.size()));
+  }
+}
+
+void GameServer::log_server_stats(int ticks, double elapsed) {
+  const TickSummary summary = metrics_.take_interval();
+  if (!diagnostic_enabled(DiagnosticCategory::Stats)) return;
+  std::size_t statics = 0;
+  entities_->for_each_entity([&](const Entity& e) {
+    if (e.entity_type == ENTITY_TYPES::ITEM || e.entity_type == ENTITY_TYPES::RESOURCE) ++statics;
+  });
+  console_print("");
+  console_print("📊 Server Stats:");
+  console_print(
+      fmt::format("   Tick Rate: {:.1f} TPS (target: {})", elapsed > 0 ? ticks / elapsed : 0.0, TICK_RATE));
+  console_print(fmt::format("   Tick time: mean {:.2f}ms, p99 {:.2f}ms, max {:.2f}ms", summary.mean_ms,
+                            summary.p99_ms, summary.max_ms));
+  console_print(fmt::format("   Players: {}", sessions_.size()));
+  console_print(fmt::format("   Entities: {} | Chunks loaded: {} | generating: {}", entities_->entity_count(),
+                            world_->loaded_count(), world_->generating_count()));
+  console_print(fmt::format("   Ticked: {} | Static: {} | Players: {} | Grid cells: {}",
+                            entities_->ticked_count(), statics, entities_->players().size(),
+                            entities_->grid_cell_count()));
+  for (auto& [id, session] : sessions_) {
+    const Player* p = entities_->get_as<Player>(id);
+    if (p == nullptr) continue;
+    std::string line = fmt::format("   - {} at ({:.0f}, {:.0f})", p->username, p->x, p->y);
+    if (session->last_state_bytes > 0) {
+      line += fmt::format(" | last state: {} entities, {} nearby, {} bytes", session->last_state_entities,
+                          session->last_state_nearby, session->last_state_bytes);
+    }
+    console_print(line);
+  }
+}
+
+}  // namespace morevanth

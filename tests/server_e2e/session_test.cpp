@@ -1,0 +1,238 @@
+// The real server program on loopback, spoken to by test clients.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+
+#include "support/server_process.h"
+#include "support/test_client.h"
+
+namespace morevanth {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ServerProcess;
+using testing::TempDir;
+using testing::TestClient;
+
+std::set<std::string> item_ids(const Map& inventory_update) {
+  std::set<std::string> ids;
+  const Map* inv = inventory_update.get_map("inventory");
+  if (inv == nullptr) return ids;
+  if (const Map* items = inv->get_map("items")) {
+    for (const auto& [slot, stack] : *items) {
+      if (const Map* s = stack.as_map()) ids.insert(s->get_str("item_id"));
+    }
+  }
+  return ids;
+}
+
+Map chunk_request(std::vector<std::string> keys, int layer = 0) {
+  Array arr;
+  for (auto& k : keys) arr.emplace_back(k);
+  return Map{{"type", "chunk_request"}, {"chunks", std::move(arr)}, {"layer_id", layer}};
+}
+
+class ServerSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server_ = std::make_unique<ServerProcess>(dir_.path());
+    ASSERT_TRUE(server_->start({"--new-world", "--seed", "abc"})) << server_->log();
+  }
+  void TearDown() override {
+    if (server_->alive()) EXPECT_EQ(server_->stop(), 0) << server_->log();
+  }
+
+  TempDir dir_;
+  std::unique_ptr<ServerProcess> server_;
+};
+
+TEST_F(ServerSession, LoginSequenceStarterToolsAndKnowledge) {
+  TestClient c(server_->port());
+  auto welcome = c.login("Ann");
+  ASSERT_TRUE(welcome) << server_->log();
+  EXPECT_EQ(welcome->get_int("world_seed"), 685866866);
+  EXPECT_TRUE(std::regex_match(welcome->get_str("udp_token"), std::regex("[0-9a-f]{32}")));
+  EXPECT_EQ(welcome->get_int("udp_port"), server_->udp_port());
+  auto inv = c.wait_for("inventory_update");
+  ASSERT_TRUE(inv);
+  EXPECT_EQ(item_ids(*inv),
+            (std::set<std::string>{"tool_scrap_axe", "tool_scrap_pickaxe", "tool_scrap_drill"}));
+  auto knowledge = c.wait_for("knowledge_state");
+  ASSERT_TRUE(knowledge);
+  EXPECT_NE(knowledge->get_array("items"), nullptr);
+}
+
+TEST_F(ServerSession, UdpHelloBindsOnceAndMovesComeBackAcknowledged) {
+  TestClient c(server_->port());
+  ASSERT_TRUE(c.login("Walker"));
+  for (int i = 0; i < 5; ++i) c.udp_hello();
+  int welcomes = 0;
+  for (int i = 0; i < 40 && welcomes < 5; ++i) {
+    if (auto m = c.udp().receive(); m && m->get_str("type") == "udp_welcome") ++welcomes;
+  }
+  EXPECT_EQ(welcomes, 5);
+
+  // A move over TCP is ignored.
+  c.send(Map{{"type", "move"}, {"vx", 200.0}, {"vy", 0.0}});
+  auto still = c.wait_for("state_update", 5s);
+  ASSERT_TRUE(still);
+
+  // Over UDP the player walks east and the snapshot acknowledges the sequence.
+  std::optional<Map> own;
+  for (int i = 0; i < 60 && !own; ++i) {
+    c.udp_move(200.0, 0.0, 42);
+    if (auto m = c.udp().receive(); m && m->get_str("type") == "players_update") {
+      for (const auto& p : *m->get_array("players")) {
+        const Map* snap = p.as_map();
+        if (snap && snap->get_int("id") == c.player_id() && snap->get_int("move_ack", -1) == 42 &&
+            snap->get_number("x") > 5.0) {
+          own = *snap;
+        }
+      }
+    }
+  }
+  ASSERT_TRUE(own) << server_->log();
+  EXPECT_TRUE(own->contains("move_age_ms"));
+}
+
+TEST_F(ServerSession, ChunkRequestsStreamInPairsAndAreCapped) {
+  TestClient c(server_->port());
+  ASSERT_TRUE(c.login("Digger"));
+  c.send(chunk_request({"0,0", "1,0", "bad", "1,2,3", "0,1"}));
+  auto first = c.wait_for("chunk_data");
+  auto second = c.wait_for("chunk_data");
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->get_map("chunks")->size(), 2u);
+  EXPECT_EQ(second->get_map("chunks")->size(), 1u);
+  const Map* payload = first->get_map("chunks")->get_map("0,0");
+  ASSERT_NE(payload, nullptr);
+  EXPECT_EQ(payload->get_array("tiles")->size(), 16u);
+  EXPECT_EQ(payload->get_array("corners")->size(), 16u);
+
+  std::vector<std::string> many;
+  for (int i = 0; i < 100; ++i) many.push_back(std::to_string(i - 50) + ",7");
+  c.send(chunk_request(many));
+  std::size_t chunks = 0;
+  std::size_t messages = 0;
+  for (const auto& m : c.collect("chunk_data", 20s)) {
+    ++messages;
+    chunks += m.get_map("chunks")->size();
+  }
+  EXPECT_EQ(chunks, 64u);
+  EXPECT_EQ(messages, 32u);
+}
+
+TEST_F(ServerSession, TimeCommandReachesEveryone) {
+  TestClient a(server_->port());
+  TestClient b(server_->port());
+  ASSERT_TRUE(a.login("A"));
+  ASSERT_TRUE(b.login("B"));
+  a.send(Map{{"type", "chat"}, {"message", "/time dusk"}});
+  auto reply =
+      a.wait_for("chat", 5s, [](const Map& m) { return m.get_str("message_key") == "chat.time_set"; });
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->get_map("message_params")->get_str("time"), "18:00");
+  for (TestClient* c : {&a, &b}) {
+    auto t = c->wait_for("time_update", 5s, [](const Map& m) { return m.get_number("game_time") == 1080.0; });
+    EXPECT_TRUE(t);
+  }
+  // Plain chat is broadcast to everyone, blanks kept; oversized lines are cut.
+  b.send(Map{{"type", "chat"}, {"message", "  hello  "}});
+  auto line = a.wait_for("chat", 5s, [](const Map& m) { return m.get_str("username") == "B"; });
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->get_str("message"), "  hello  ");
+  b.send(Map{{"type", "chat"}, {"message", std::string(5000, 'z')}});
+  auto cut = a.wait_for("chat", 5s, [](const Map& m) { return m.get_str("message").size() > 100; });
+  ASSERT_TRUE(cut);
+  EXPECT_EQ(cut->get_str("message").size(), 256u);
+}
+
+TEST_F(ServerSession, ReturningPlayerKeepsPositionAndInventoryAcrossRestart) {
+  double x = 0.0;
+  {
+    TestClient c(server_->port());
+    ASSERT_TRUE(c.login("Keeper"));
+    c.send(Map{{"type", "chat"}, {"message", "/give resource_wood 7"}});
+    ASSERT_TRUE(
+        c.wait_for("inventory_update", 5s, [](const Map& m) { return item_ids(m).count("resource_wood"); }));
+    for (int i = 0; i < 5; ++i) c.udp_hello();
+    for (int i = 0; i < 30; ++i) {
+      c.udp_move(200.0, 0.0, i + 1);
+      std::this_thread::sleep_for(20ms);
+    }
+    c.udp_move(0.0, 0.0, 99);
+    std::this_thread::sleep_for(200ms);
+    auto state = c.wait_for("state_update", 5s);
+    ASSERT_TRUE(state);
+    for (const auto& e : *state->get_array("entities")) {
+      if (e.as_map()->get_int("id") == c.player_id()) x = e.as_map()->get_number("x");
+    }
+    EXPECT_GT(x, 10.0);
+  }
+  std::this_thread::sleep_for(500ms);
+  for (int round = 0; round < 2; ++round) {
+    TestClient c(server_->port());
+    auto welcome = c.login("Keeper");
+    ASSERT_TRUE(welcome) << server_->log();
+    EXPECT_NEAR(welcome->get_number("spawn_x"), x, 1e-6);
+    auto inv = c.wait_for("inventory_update");
+    ASSERT_TRUE(inv);
+    EXPECT_TRUE(item_ids(*inv).count("resource_wood"));
+    c.close();
+    std::this_thread::sleep_for(300ms);
+    if (round == 0) {
+      ASSERT_EQ(server_->stop(), 0) << server_->log();
+      ASSERT_TRUE(server_->start());  // continues the stored world
+    }
+  }
+}
+
+TEST_F(ServerSession, SecondLoginWithTheSameNameReplacesTheFirst) {
+  TestClient first(server_->port());
+  ASSERT_TRUE(first.login("Twin"));
+  first.send(Map{{"type", "chat"}, {"message", "/give resource_wood 5"}});
+  ASSERT_TRUE(first.wait_for("inventory_update", 5s,
+                             [](const Map& m) { return item_ids(m).count("resource_wood"); }));
+  TestClient second(server_->port());
+  ASSERT_TRUE(second.login("Twin"));
+  EXPECT_TRUE(first.closed_by_server(5s));
+  auto inv = second.wait_for("inventory_update");
+  ASSERT_TRUE(inv);
+  EXPECT_TRUE(item_ids(*inv).count("resource_wood"));
+}
+
+TEST(ServerProgram, NewWorldWithSeedTextAndBusyPort) {
+  TempDir dir;
+  ServerProcess server(dir.path());
+  ASSERT_TRUE(server.start({"--new-world", "--seed", "abc"}));
+  EXPECT_NE(server.log().find("World seed: 685866866"), std::string::npos) << server.log();
+  // A second server on the same port fails with a non-zero status.
+  TempDir other_dir;
+  const std::string port = std::to_string(server.port());
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(other_dir.path().c_str()) != 0) _exit(127);
+    ::freopen("/dev/null", "w", stdout);
+    ::execl((std::string(MOREVANTH_BINARY_DIR) + "/bin/server").c_str(), "server", "--host", "127.0.0.1",
+            "--port", port.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
+  // Two SIGINTs in a row save once.
+  server.signal(SIGINT);
+  server.signal(SIGINT);
+  EXPECT_EQ(server.wait_exit(std::chrono::seconds(30)), 0);
+  const std::string log = server.log();
+  std::size_t saves = 0;
+  for (auto pos = log.find("World saved successfully"); pos != std::string::npos;
+       pos = log.find("World saved successfully", pos + 1)) {
+    ++saves;
+  }
+  EXPECT_EQ(saves, 1u) << log;
+}
+
+}  // namespace
+}  // namespace morevanth
