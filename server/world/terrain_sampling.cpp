@@ -8,21 +8,20 @@ namespace morevanth {
 
 namespace {
 
-// Octave k samples at scale base * lacunarity^k with weight persistence^k; the
-// weighted sum is normalised by the total weight and mapped from [-1, 1] to [0, 1].
-// Coordinates are rounded to float once, after scaling in double.
-void layered_noise(const OpenSimplex2Noise& noise, double base_scale, int layers, const double* xs,
-                   const double* ys, std::size_t count, double* out) {
+// One noise source summed over octaves: octave k samples at scale
+// base * lacunarity^k with weight persistence^k; the weighted sum is normalised
+// by the total weight and mapped from [-1, 1] to [0, 1]. Coordinates are rounded
+// to float once, after scaling in double; `fill(scale, fx, fy)` writes them.
+template <typename Fill>
+void layered_noise(const OpenSimplex2Noise& noise, double base_scale, int layers, std::size_t count,
+                   const Fill& fill, double* out) {
   std::array<float, SURFACE_BLOCK> fx, fy, value;
   std::fill(out, out + count, 0.0);
   double scale = base_scale;
   double amplitude = 1.0;
   double total = 0.0;
   for (int layer = 0; layer < layers; ++layer) {
-    for (std::size_t k = 0; k < count; ++k) {
-      fx[k] = static_cast<float>(xs[k] * scale);
-      fy[k] = static_cast<float>(ys[k] * scale);
-    }
+    fill(scale, fx.data(), fy.data());
     noise.sample_many(fx.data(), fy.data(), value.data(), count);
     for (std::size_t k = 0; k < count; ++k) out[k] += amplitude * static_cast<double>(value[k]);
     total += amplitude;
@@ -32,15 +31,13 @@ void layered_noise(const OpenSimplex2Noise& noise, double base_scale, int layers
   for (std::size_t k = 0; k < count; ++k) out[k] = std::clamp(out[k] / total * 0.5 + 0.5, 0.0, 1.0);
 }
 
-}  // namespace
-
-void surface_codes(const OpenSimplex2Noise& elevation, const OpenSimplex2Noise& moisture, const double* xs,
-                   const double* ys, std::size_t count, int* out) {
+template <typename Fill>
+void classify(const OpenSimplex2Noise& elevation, const OpenSimplex2Noise& moisture, std::size_t count,
+              const Fill& fill, int* out) {
   using G = WorldGenerator;
   std::array<double, SURFACE_BLOCK> e, m;
-  count = std::min(count, SURFACE_BLOCK);
-  layered_noise(elevation, G::height_scale, G::octaves, xs, ys, count, e.data());
-  layered_noise(moisture, G::moisture_scale, G::moisture_octaves, xs, ys, count, m.data());
+  layered_noise(elevation, G::height_scale, G::octaves, count, fill, e.data());
+  layered_noise(moisture, G::moisture_scale, G::moisture_octaves, count, fill, m.data());
   for (std::size_t k = 0; k < count; ++k) {
     int code = G::TERRAIN_WASTELAND;
     if (e[k] < G::WATER_BELOW) code = G::TERRAIN_WATER;
@@ -49,6 +46,41 @@ void surface_codes(const OpenSimplex2Noise& elevation, const OpenSimplex2Noise& 
     }
     out[k] = code;
   }
+}
+
+}  // namespace
+
+void surface_codes(const OpenSimplex2Noise& elevation, const OpenSimplex2Noise& moisture, const double* xs,
+                   const double* ys, std::size_t count, int* out) {
+  count = std::min(count, SURFACE_BLOCK);
+  classify(
+      elevation, moisture, count,
+      [&](double scale, float* fx, float* fy) {
+        for (std::size_t k = 0; k < count; ++k) {
+          fx[k] = static_cast<float>(xs[k] * scale);
+          fy[k] = static_cast<float>(ys[k] * scale);
+        }
+      },
+      out);
+}
+
+void surface_vertex_codes(const OpenSimplex2Noise& elevation, const OpenSimplex2Noise& moisture,
+                          std::int64_t x0, std::int64_t y0, VertexGrid& out) {
+  // The grid is separable: one float per column and per row, then copies.
+  classify(
+      elevation, moisture, out.size(),
+      [&](double scale, float* fx, float* fy) {
+        std::array<float, VERTEX_SIDE> column, row;
+        for (int i = 0; i < VERTEX_SIDE; ++i) {
+          column[i] = static_cast<float>(static_cast<double>(x0 + i) * scale);
+          row[i] = static_cast<float>(static_cast<double>(y0 + i) * scale);
+        }
+        for (int j = 0; j < VERTEX_SIDE; ++j) {
+          std::copy(column.begin(), column.end(), fx + j * VERTEX_SIDE);
+          std::fill(fy + j * VERTEX_SIDE, fy + (j + 1) * VERTEX_SIDE, row[j]);
+        }
+      },
+      out.data());
 }
 
 std::shared_ptr<Chunk> make_empty_chunk(int chunk_x, int chunk_y, int layer_id) {

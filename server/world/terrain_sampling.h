@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "server/world/chunk.h"
@@ -23,6 +24,11 @@ inline constexpr std::size_t SURFACE_BLOCK = 512;
 // Surface terrain codes at count <= SURFACE_BLOCK points in tile-vertex units.
 void surface_codes(const OpenSimplex2Noise& elevation, const OpenSimplex2Noise& moisture, const double* xs,
                    const double* ys, std::size_t count, int* out);
+
+// Surface terrain codes at the vertices (x0 + i, y0 + j) of a chunk; equal to
+// surface_codes at those points.
+void surface_vertex_codes(const OpenSimplex2Noise& elevation, const OpenSimplex2Noise& moisture,
+                          std::int64_t x0, std::int64_t y0, VertexGrid& out);
 
 // A chunk with 16 by 16 tiles, corners, floors and walls, all 0.
 std::shared_ptr<Chunk> make_empty_chunk(int chunk_x, int chunk_y, int layer_id);

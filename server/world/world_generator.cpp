@@ -60,6 +60,7 @@ WorldGenerator::WorldGenerator(std::int64_t world_seed)
       underground_a_(wrap_seed(world_seed + 77000)),
       underground_b_(wrap_seed(world_seed + 77111)),
       surface_random_(world_seed) {
+  cache_.reserve(MAX_CHUNK_CACHE + 1);
   console_print("🌍 Selected biome: " + biome_id);
   console_print("🌍 WorldGenerator initialized (seed: {})", seed);
 }
@@ -106,18 +107,9 @@ std::vector<int> WorldGenerator::_generate_tiles_vectorized(std::span<const doub
 }
 
 std::shared_ptr<Chunk> WorldGenerator::build_surface_terrain(int chunk_x, int chunk_y) const {
-  constexpr int SIDE = CHUNK_SIZE + 1;
-  std::array<double, SIDE * SIDE> xs, ys;
-  const std::int64_t x0 = static_cast<std::int64_t>(chunk_x) * CHUNK_SIZE;
-  const std::int64_t y0 = static_cast<std::int64_t>(chunk_y) * CHUNK_SIZE;
-  for (int j = 0; j < SIDE; ++j) {
-    for (int i = 0; i < SIDE; ++i) {
-      xs[j * SIDE + i] = static_cast<double>(x0 + i);
-      ys[j * SIDE + i] = static_cast<double>(y0 + j);
-    }
-  }
   VertexGrid vertices;
-  surface_codes(elevation_, moisture_, xs.data(), ys.data(), xs.size(), vertices.data());
+  surface_vertex_codes(elevation_, moisture_, static_cast<std::int64_t>(chunk_x) * CHUNK_SIZE,
+                       static_cast<std::int64_t>(chunk_y) * CHUNK_SIZE, vertices);
 
   auto chunk = make_empty_chunk(chunk_x, chunk_y, 0);
   fill_corners(*chunk, vertices);

@@ -55,34 +55,43 @@ std::uint32_t underground_chunk_seed(std::int64_t seed, int chunk_x, int chunk_y
 std::shared_ptr<Chunk> WorldGenerator::build_underground(int chunk_x, int chunk_y, int layer_id) const {
   const std::int64_t x0 = static_cast<std::int64_t>(chunk_x) * CHUNK_SIZE;
   const std::int64_t y0 = static_cast<std::int64_t>(chunk_y) * CHUNK_SIZE;
+  // Coordinates are separable: one float per ring column and row and scale.
+  std::array<float, RING_SIDE> col_a, row_a, col_b, row_b;
+  for (int g = 0; g < RING_SIDE; ++g) {
+    const auto tx = static_cast<double>(x0 - 1 + g);
+    const auto ty = static_cast<double>(y0 - 1 + g);
+    col_a[g] = static_cast<float>(tx * UNDERGROUND_SCALE_A);
+    row_a[g] = static_cast<float>(ty * UNDERGROUND_SCALE_A);
+    col_b[g] = static_cast<float>(tx * UNDERGROUND_SCALE_B);
+    row_b[g] = static_cast<float>(ty * UNDERGROUND_SCALE_B);
+  }
   std::array<float, RING_TILES> ax, ay, bx, by, a, b;
   for (int gy = 0; gy < RING_SIDE; ++gy) {
-    for (int gx = 0; gx < RING_SIDE; ++gx) {
-      const auto tx = static_cast<double>(x0 - 1 + gx);
-      const auto ty = static_cast<double>(y0 - 1 + gy);
-      const int k = gy * RING_SIDE + gx;
-      ax[k] = static_cast<float>(tx * UNDERGROUND_SCALE_A);
-      ay[k] = static_cast<float>(ty * UNDERGROUND_SCALE_A);
-      bx[k] = static_cast<float>(tx * UNDERGROUND_SCALE_B);
-      by[k] = static_cast<float>(ty * UNDERGROUND_SCALE_B);
-    }
+    std::copy(col_a.begin(), col_a.end(), ax.begin() + gy * RING_SIDE);
+    std::copy(col_b.begin(), col_b.end(), bx.begin() + gy * RING_SIDE);
+    std::fill_n(ay.begin() + gy * RING_SIDE, RING_SIDE, row_a[gy]);
+    std::fill_n(by.begin() + gy * RING_SIDE, RING_SIDE, row_b[gy]);
   }
   underground_a_.sample_many(ax.data(), ay.data(), a.data(), RING_TILES);
   underground_b_.sample_many(bx.data(), by.data(), b.data(), RING_TILES);
 
-  std::array<bool, RING_TILES> open;
-  for (int k = 0; k < RING_TILES; ++k) {
-    open[k] = std::fabs(static_cast<double>(a[k])) < UNDERGROUND_BAND_A ||
-              std::fabs(static_cast<double>(b[k])) < UNDERGROUND_BAND_B;
-  }
-  // Widen by one tile; outside the ring counts as not open.
-  std::array<int, RING_TILES> code;
+  // Open tiles inside a one-cell border of closed cells, so that widening needs
+  // no bounds checks (outside the ring counts as not open).
+  constexpr int PAD = RING_SIDE + 2;
+  std::array<std::uint8_t, PAD * PAD> open{};
   for (int gy = 0; gy < RING_SIDE; ++gy) {
     for (int gx = 0; gx < RING_SIDE; ++gx) {
       const int k = gy * RING_SIDE + gx;
-      const bool floor = open[k] || (gx > 0 && open[k - 1]) || (gx + 1 < RING_SIDE && open[k + 1]) ||
-                         (gy > 0 && open[k - RING_SIDE]) || (gy + 1 < RING_SIDE && open[k + RING_SIDE]);
-      code[k] = floor ? UNDERGROUND_FLOOR : UNDERGROUND_ROCK;
+      open[(gy + 1) * PAD + gx + 1] = (std::fabs(static_cast<double>(a[k])) < UNDERGROUND_BAND_A) |
+                                      (std::fabs(static_cast<double>(b[k])) < UNDERGROUND_BAND_B);
+    }
+  }
+  std::array<int, RING_TILES> code;
+  for (int gy = 0; gy < RING_SIDE; ++gy) {
+    for (int gx = 0; gx < RING_SIDE; ++gx) {
+      const int p = (gy + 1) * PAD + gx + 1;
+      const int floor = open[p] | open[p - 1] | open[p + 1] | open[p - PAD] | open[p + PAD];
+      code[gy * RING_SIDE + gx] = floor ? UNDERGROUND_FLOOR : UNDERGROUND_ROCK;
     }
   }
 
@@ -119,11 +128,9 @@ void WorldGenerator::_generate_underground_entities(Chunk& chunk) const {
       }
     }
   }
-  if (candidates.empty()) return;
-
-  SeededRandom random(underground_chunk_seed(seed, chunk.chunk_x, chunk.chunk_y, chunk.layer_id));
   const double floor_ratio = static_cast<double>(candidates.size()) / (CHUNK_SIZE * CHUNK_SIZE);
   if (floor_ratio < 0.03) return;
+  SeededRandom random(underground_chunk_seed(seed, chunk.chunk_x, chunk.chunk_y, chunk.layer_id));
 
   std::size_t ore_count = random.random() < ore_chance(floor_ratio) ? 1 : 0;
   if (floor_ratio >= 0.24 && random.random() < 0.1) ++ore_count;
