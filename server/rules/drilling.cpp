@@ -269,7 +269,9 @@ void update_digging(RuleContext& ctx, double dt) {
   }
   for (Player* player : drilling) {
     Hole* hole = ctx.entities.get_as<Hole>(*player->digging_hole_id);
-    if (hole == nullptr || hole->layer_id != 0 || hole->trough.has_value() || player->is_dead) {
+    // A player who died or went underground is no longer at the drill.
+    if (hole == nullptr || hole->layer_id != 0 || hole->trough.has_value() || player->is_dead ||
+        player->layer_id != 0) {
       handle_dig_cancel(ctx, *player);
       continue;
     }

@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "server/config/diagnostics.h"
 #include "server/entities/entity_manager.h"
 #include "server/entities/item_entity.h"
 #include "server/entities/player.h"
 #include "server/entities/resource_node.h"
 #include "server/rules/rule_context.h"
+#include "shared/console.h"
 #include "shared/constants.h"
 #include "shared/item_registry.h"
 #include "shared/item_types.h"
@@ -92,7 +94,12 @@ void handle_harvest_start(RuleContext& ctx, Player& player, const Map& message) 
   auto* node = ctx.entities.get_as<ResourceNode>(*resource_id);
   if (node == nullptr) return;
   const double distance = std::hypot(node->x - player.x, node->y - player.y);
-  if (!(distance <= HARVEST_RANGE_SERVER)) return;
+  if (!(distance <= HARVEST_RANGE_SERVER)) {
+    if (diagnostic_enabled(DiagnosticCategory::Harvest)) {
+      console_print("   {} too far from resource {} ({:.1f} px)", player.username, node->id, distance);
+    }
+    return;
+  }
   std::optional<std::string> tool;
   if (const Value* tool_value = message.find(field::TOOL_ITEM_ID)) {
     if (const std::string* text = tool_value->as_str()) tool = *text;
