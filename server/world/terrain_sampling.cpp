@@ -8,40 +8,56 @@ namespace morevanth {
 
 namespace {
 
-// One noise source summed over octaves: octave k samples at scale
-// base * lacunarity^k with weight persistence^k; the weighted sum is normalised
-// by the total weight and mapped from [-1, 1] to [0, 1]. Coordinates are rounded
-// to float once, after scaling in double; `fill(scale, fx, fy)` writes them.
+// Octave k of a source samples at scale base * lacunarity^k with weight
+// persistence^k; the weighted sum is normalised by the total weight and mapped
+// from [-1, 1] to [0, 1] (clamping would change no comparison below, as every
+// threshold lies inside (0, 1)). Coordinates are rounded to float once, after
+// scaling in double; `fill(scale, fx, fy)` writes them.
+constexpr int MAX_OCTAVES = 4;
+static_assert(WorldGenerator::octaves <= MAX_OCTAVES && WorldGenerator::moisture_octaves <= MAX_OCTAVES);
+
+struct Octaves {
+  std::array<std::array<float, SURFACE_BLOCK>, MAX_OCTAVES> value;
+  std::array<double, MAX_OCTAVES> weight;
+  int count = 0;
+  double total = 0.0;
+
+  double at(std::size_t k) const {
+    double sum = 0.0;
+    for (int o = 0; o < count; ++o) sum += weight[o] * static_cast<double>(value[o][k]);
+    return sum / total * 0.5 + 0.5;
+  }
+};
+
 template <typename Fill>
-void layered_noise(const OpenSimplex2Noise& noise, double base_scale, int layers, std::size_t count,
-                   const Fill& fill, double* out) {
-  std::array<float, SURFACE_BLOCK> fx, fy, value;
-  std::fill(out, out + count, 0.0);
+void sample_octaves(const OpenSimplex2Noise& noise, double base_scale, int layers, std::size_t count,
+                    const Fill& fill, Octaves& out) {
+  std::array<float, SURFACE_BLOCK> fx, fy;
   double scale = base_scale;
   double amplitude = 1.0;
-  double total = 0.0;
+  out.count = layers;
+  out.total = 0.0;
   for (int layer = 0; layer < layers; ++layer) {
     fill(scale, fx.data(), fy.data());
-    noise.sample_many(fx.data(), fy.data(), value.data(), count);
-    for (std::size_t k = 0; k < count; ++k) out[k] += amplitude * static_cast<double>(value[k]);
-    total += amplitude;
+    noise.sample_many(fx.data(), fy.data(), out.value[layer].data(), count);
+    out.weight[layer] = amplitude;
+    out.total += amplitude;
     amplitude *= WorldGenerator::persistence;
     scale *= WorldGenerator::lacunarity;
   }
-  for (std::size_t k = 0; k < count; ++k) out[k] = std::clamp(out[k] / total * 0.5 + 0.5, 0.0, 1.0);
 }
 
 template <typename Fill>
 void classify(const OpenSimplex2Noise& elevation, const OpenSimplex2Noise& moisture, std::size_t count,
               const Fill& fill, int* out) {
   using G = WorldGenerator;
-  std::array<double, SURFACE_BLOCK> e, m;
-  layered_noise(elevation, G::height_scale, G::octaves, count, fill, e.data());
-  layered_noise(moisture, G::moisture_scale, G::moisture_octaves, count, fill, m.data());
+  Octaves e, m;
+  sample_octaves(elevation, G::height_scale, G::octaves, count, fill, e);
+  sample_octaves(moisture, G::moisture_scale, G::moisture_octaves, count, fill, m);
   for (std::size_t k = 0; k < count; ++k) {
-    int code = G::TERRAIN_WASTELAND;
-    if (e[k] < G::WATER_BELOW) code = G::TERRAIN_WATER;
-    if ((e[k] > G::DRY_DESERT_ABOVE && m[k] < G::DRY_MOISTURE_BELOW) || e[k] > G::DESERT_ABOVE) {
+    const double ek = e.at(k);
+    int code = ek < G::WATER_BELOW ? G::TERRAIN_WATER : G::TERRAIN_WASTELAND;
+    if (ek > G::DESERT_ABOVE || (ek > G::DRY_DESERT_ABOVE && m.at(k) < G::DRY_MOISTURE_BELOW)) {
       code = G::TERRAIN_DESERT;
     }
     out[k] = code;
