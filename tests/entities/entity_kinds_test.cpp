@@ -222,7 +222,8 @@ TEST(Hole, FullyDugWithoutOutcomeNeedsFinalisation) {
   EXPECT_TRUE(Hole(0, 0, 8, std::nullopt, Value(1.0)).needs_finalisation);
   EXPECT_FALSE(Hole(0, 0, 8, true, Value(1.0)).needs_finalisation);
   EXPECT_FALSE(Hole(0, 0, 7, std::nullopt, Value(0.9)).needs_finalisation);
-  const Map& m = Hole(0, 0, 8, false, Value(1.0)).to_dict();
+  const Hole filled(0, 0, 8, false, Value(1.0));
+  const Map& m = filled.to_dict();
   EXPECT_EQ(m.get_int("type", -1), ENTITY_TYPES::HOLE);
   EXPECT_EQ(m.find("trough")->as_bool(), false);
 }
