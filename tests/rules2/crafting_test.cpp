@@ -1,0 +1,200 @@
+#include "server/rules/crafting.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "rules2/rules2_support.h"
+#include "server/entities/furniture_entity.h"
+#include "shared/recipes.h"
+
+namespace morevanth::rules2 {
+namespace {
+
+class Crafting : public RulesTest {
+ protected:
+  RecipeBook book{std::string(MOREVANTH_TEST_DATA_DIR) + "/rules2/recipes.json"};
+
+  Map craft(const char* recipe, Value quantity = Value()) {
+    events.clear();
+    Map req{{field::RECIPE_ID, recipe}};
+    if (!quantity.is_nil()) req.set(field::QUANTITY, std::move(quantity));
+    return req;
+  }
+  Map only_answer() {
+    const auto answers = events.of_type(msg::CRAFT_RESULT);
+    EXPECT_EQ(answers.size(), 1u);
+    return answers.empty() ? Map{} : answers[0].message;
+  }
+  void place(const char* furniture_id, double x, double y, int layer = 0) {
+    entities.add_entity(std::make_unique<FurnitureEntity>(x, y, furniture_id, "S", layer));
+  }
+};
+
+TEST_F(Crafting, MultiplierScalesInputsAndOutput) {
+  Player& p = add_player(0, 0);
+  p.inventory.add_item("resource_wood", 10);
+  craft_request(ctx, book, p, craft("plank_pair", 5));
+  const Map answer = only_answer();
+  EXPECT_TRUE(answer.get_bool(field::OK));
+  EXPECT_EQ(answer.get_str(field::ITEM_ID), "building_scrap_floor");
+  EXPECT_EQ(answer.get_int(field::QUANTITY), 5);
+  EXPECT_EQ(p.inventory.count_item("resource_wood"), 0);
+  EXPECT_EQ(p.inventory.count_item("building_scrap_floor"), 5);
+  EXPECT_EQ(events.inventory_changes.size(), 1u);
+}
+
+TEST_F(Crafting, QuantityIsClampedToOneThroughNinetyNine) {
+  struct Case {
+    Value quantity;
+    int crafted;
+  };
+  const Case cases[] = {{500, 99}, {-3, 1}, {0, 1}, {Value(), 1}, {7.9, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(to_debug_string(c.quantity));
+    Player& p = add_player(0, 0);
+    p.inventory.add_item("resource_stone", 99);
+    p.inventory.add_item("resource_stone", 99);
+    craft_request(ctx, book, p, craft("wall_bulk", c.quantity));
+    const Map answer = only_answer();
+    EXPECT_TRUE(answer.get_bool(field::OK));
+    EXPECT_EQ(answer.get_int(field::QUANTITY), 2 * c.crafted);
+    EXPECT_EQ(p.inventory.count_item("resource_stone"), 198 - c.crafted);
+  }
+}
+
+TEST_F(Crafting, FailuresAnswerWithTheirKeyAndChangeNothing) {
+  struct Case {
+    const char* name;
+    const char* recipe;
+    int wood;
+    bool fill;
+    const char* key;
+  };
+  const Case cases[] = {
+      {"unknown recipe", "no_such_recipe", 10, false, "crafting.unknown_recipe"},
+      {"empty recipe id", "   ", 10, false, "crafting.unknown_recipe"},
+      {"too little wood", "plank_pair", 1, false, "crafting.missing_items"},
+      {"no free slot", "plank_pair", 2, true, "crafting.inventory_full"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Player& p = add_player(0, 0);
+    p.inventory.set_item_stack(0, ItemStack("resource_wood", c.wood));
+    if (c.fill) fill_with_stone(p.inventory, 1);
+    const Inventory before = p.inventory;
+    craft_request(ctx, book, p, craft(c.recipe));
+    const Map answer = only_answer();
+    EXPECT_FALSE(answer.get_bool(field::OK, true));
+    EXPECT_EQ(answer.get_str(field::MESSAGE_KEY), c.key);
+    EXPECT_EQ(answer.find(field::MESSAGE_PARAMS), nullptr);
+    EXPECT_EQ(p.inventory, before);
+    EXPECT_TRUE(events.inventory_changes.empty());
+  }
+}
+
+TEST_F(Crafting, TrimmedRecipeIdIsFound) {
+  Player& p = add_player(0, 0);
+  p.inventory.add_item("resource_wood", 2);
+  craft_request(ctx, book, p, craft("  plank_pair\t"));
+  EXPECT_TRUE(only_answer().get_bool(field::OK));
+}
+
+TEST_F(Crafting, NonNumericQuantityGetsNoAnswer) {
+  Player& p = add_player(0, 0);
+  p.inventory.add_item("resource_wood", 2);
+  craft_request(ctx, book, p, craft("plank_pair", "three"));
+  EXPECT_TRUE(events.sent.empty());
+  EXPECT_EQ(p.inventory.count_item("resource_wood"), 2);
+}
+
+TEST_F(Crafting, WoodInEquipmentOrChestsDoesNotCount) {
+  Player& p = add_player(0, 0);
+  p.inventory.add_item("resource_wood", 9);
+  craft_request(ctx, book, p, craft("plank_pair", 5));
+  EXPECT_EQ(only_answer().get_str(field::MESSAGE_KEY), "crafting.missing_items");
+}
+
+TEST_F(Crafting, MissingStationNamesTheAlphabeticallyFirst) {
+  Player& p = add_player(0, 0);
+  p.inventory.add_item("ingot_iron", 4);
+  craft_request(ctx, book, p, craft("steel_plate"));
+  Map answer = only_answer();
+  EXPECT_EQ(answer.get_str(field::MESSAGE_KEY), "crafting.missing_station");
+  ASSERT_NE(answer.get_map(field::MESSAGE_PARAMS), nullptr);
+  EXPECT_EQ(answer.get_map(field::MESSAGE_PARAMS)->get_str(field::STATION_ID), "smelter");
+
+  // A smelter within reach leaves the workbench missing.
+  place("furniture_smelter", 150, 0);
+  craft_request(ctx, book, p, craft("steel_plate"));
+  answer = only_answer();
+  ASSERT_NE(answer.get_map(field::MESSAGE_PARAMS), nullptr);
+  EXPECT_EQ(answer.get_map(field::MESSAGE_PARAMS)->get_str(field::STATION_ID), "workbench");
+  EXPECT_EQ(p.inventory.count_item("ingot_iron"), 4);
+}
+
+TEST_F(Crafting, StationsCountWithinTwoHundredPixelsOnTheSameLayer) {
+  struct Case {
+    double x;
+    int layer;
+    bool ok;
+  };
+  const Case cases[] = {{200, 0, true}, {201, 0, false}, {50, 1, false}};
+  double origin = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "workbench at " << c.x << " layer " << c.layer);
+    origin += 10000;  // far from the previous case
+    Player& p = add_player(origin, 0);
+    place("furniture_workbench", p.x + c.x, 0, c.layer);
+    p.inventory.add_item("resource_wood", 1);
+    craft_request(ctx, book, p, craft("door"));
+    EXPECT_EQ(only_answer().get_bool(field::OK), c.ok);
+    EXPECT_EQ(p.inventory.count_item("building_scrap_door"), c.ok ? 1 : 0);
+  }
+}
+
+TEST_F(Crafting, DuplicateIngredientIsCheckedAgainstTheSummedNeed) {
+  Player& p = add_player(0, 0);
+  p.inventory.add_item("resource_wood", 5);  // each line alone needs 3, both together 6
+  p.inventory.add_item("resource_fasteners", 1);
+  const Inventory before = p.inventory;
+  craft_request(ctx, book, p, craft("doubled_wood"));
+  EXPECT_EQ(only_answer().get_str(field::MESSAGE_KEY), "crafting.missing_items");
+  EXPECT_EQ(p.inventory, before);
+
+  p.inventory.add_item("resource_wood", 1);
+  craft_request(ctx, book, p, craft("doubled_wood"));
+  EXPECT_TRUE(only_answer().get_bool(field::OK));
+  EXPECT_EQ(p.inventory.count_item("resource_wood"), 0);
+  EXPECT_EQ(p.inventory.count_item("furniture_chest"), 1);
+}
+
+TEST_F(Crafting, ToolsNeedOneEmptySlotEach) {
+  Player& p = add_player(0, 0);
+  p.inventory.set_item_stack(0, ItemStack("resource_wood", 3));
+  fill_with_stone(p.inventory, 3);  // slots 1 and 2 stay empty
+  craft_request(ctx, book, p, craft("hammer", 3));
+  EXPECT_EQ(only_answer().get_str(field::MESSAGE_KEY), "crafting.inventory_full");
+  p.inventory.set_item_stack(3, std::nullopt);
+  craft_request(ctx, book, p, craft("hammer", 3));
+  EXPECT_TRUE(only_answer().get_bool(field::OK));
+  EXPECT_EQ(p.inventory.count_item("tool_scrap_hammer"), 3);
+}
+
+TEST(CraftingRoom, CanAddCountsPartialStacksAndEmptySlots) {
+  Inventory inv;
+  fill_with_stone(inv, 1);
+  inv.set_item_stack(0, ItemStack("resource_wood", 90));
+  EXPECT_TRUE(can_add_to_inventory(inv, "resource_wood", 9));
+  EXPECT_FALSE(can_add_to_inventory(inv, "resource_wood", 10));
+  EXPECT_TRUE(can_add_to_inventory(inv, "resource_wood", 0));
+  EXPECT_FALSE(can_add_to_inventory(inv, "no_such_item", 1));
+  inv.set_item_stack(5, std::nullopt);
+  EXPECT_TRUE(can_add_to_inventory(inv, "resource_wood", 108));
+  EXPECT_FALSE(can_add_to_inventory(inv, "resource_wood", 109));
+  EXPECT_TRUE(can_add_to_inventory(inv, "tool_scrap_axe", 1));
+  EXPECT_FALSE(can_add_to_inventory(inv, "tool_scrap_axe", 2));
+}
+
+}  // namespace
+}  // namespace morevanth::rules2
