@@ -50,3 +50,5 @@ BENCHMARK(BM_InventoryJsonRoundTrip);
 
 }  // namespace
 }  // namespace morevanth
+
+BENCHMARK_MAIN();
