@@ -196,11 +196,19 @@ class GameServer : public RuleEvents {
   ServerMetrics metrics_;
 };
 
+namespace detail {
+// The callable travels as a coroutine parameter (copied into the frame): a
+// capturing coroutine lambda would leave its frame pointing at a destroyed closure.
+template <typename R, typename F>
+asio::awaitable<R> call_on_executor(F f) {
+  co_return f();
+}
+}  // namespace detail
+
 template <typename F>
 auto GameServer::on_worker(F f) -> asio::awaitable<decltype(f())> {
   using R = decltype(f());
-  co_return co_await asio::co_spawn(
-      workers_, [f = std::move(f)]() mutable -> asio::awaitable<R> { co_return f(); }, asio::use_awaitable);
+  co_return co_await asio::co_spawn(workers_, detail::call_on_executor<R>(std::move(f)), asio::use_awaitable);
 }
 
 }  // namespace morevanth

@@ -120,7 +120,10 @@ asio::awaitable<void> GameServer::handle_chunk_request(std::shared_ptr<ClientSes
     if (batch.empty()) co_return;
     Map out{{"type", std::string(msg::CHUNK_DATA)}, {"layer_id", layer}, {"chunks", std::move(batch)}};
     batch = Map();
-    std::string bytes = co_await on_worker([m = std::move(out)] { return Protocol::pack(m); });
+    // Awaitables are made in their own statement: g++ 12 mishandles temporaries
+    // with destructors inside a co_await expression.
+    auto encoding = on_worker([m = std::move(out)] { return Protocol::pack(m); });
+    std::string bytes = co_await std::move(encoding);
     payload_bytes += bytes.size();
     metrics_.record_bytes(Stream::ChunkData, bytes.size());
     session->connection->send(std::move(bytes));

@@ -185,19 +185,7 @@ asio::awaitable<void> GameServer::handle_client(asio::ip::tcp::socket socket) {
 
     player->play_start_time = now_seconds();
 
-    if (player->health <= 0) {
-      std::tie(player->x, player->y) = world_->get_spawn_position();
-      player->layer_id = 0;
-      player->health = player->max_health;
-      player->hunger = MAX_HUNGER;
-      player->thirst = player->max_thirst;
-      player->radiation = 0;
-      player->cold = 0;
-      player->is_dead = false;
-      entities_->refile_entity(player_id);
-      log_category(DiagnosticCategory::Players,
-                   fmt::format("   Auto-respawned {} (was dead on reconnect)", in_quotes(username)));
-    }
+    rules_->auto_respawn(*player);
     log_category(DiagnosticCategory::Players,
                  fmt::format("   Player {} joined (ID: {})", in_quotes(username), player_id));
 
@@ -261,7 +249,10 @@ asio::awaitable<void> GameServer::handle_client(asio::ip::tcp::socket socket) {
         try {
           Player* current = entities_->get_as<Player>(session->player_id);
           const Map* m = object.as_map();
-          if (current != nullptr && m != nullptr) co_await handle_message(session, current, *m);
+          if (current != nullptr && m != nullptr) {
+            auto handling = handle_message(session, current, *m);
+            co_await std::move(handling);
+          }
         } catch (const std::exception& e) {
           log_category(DiagnosticCategory::Network, std::string("   Error handling message: ") + e.what());
         }
@@ -318,7 +309,7 @@ void GameServer::disconnect_cleanup(ClientSession& session, bool save_allowed) {
       }
     }
   }
-  rules_->forget_player(id);
+  if (Player* player = entities_->get_as<Player>(id)) rules_->forget_player(*player);
   entities_->remove_entity(id);
   sessions_.erase(id);
   dirty_inventories_.erase(id);

@@ -45,7 +45,8 @@ asio::awaitable<void> GameServer::handle_message(std::shared_ptr<ClientSession> 
     co_return;
   }
   if (type == msg::CHUNK_REQUEST) {
-    co_await handle_chunk_request(session, message);
+    auto serving = handle_chunk_request(session, message);
+    co_await std::move(serving);
     co_return;
   }
   rules_->handle_request(type, *player, message);

@@ -103,7 +103,10 @@ asio::awaitable<void> GameServer::send_state_updates() {
                     {"game_time", world_->game_time()},
                     {"state_seq", state_seq_}};
         // Lists of nearby entities can be long: encode off the loop.
-        std::string bytes = co_await on_worker([m = std::move(message)] { return Protocol::pack(m); });
+        // Made in its own statement: g++ 12 mishandles temporaries with destructors
+        // inside a co_await expression.
+        auto encoding = on_worker([m = std::move(message)] { return Protocol::pack(m); });
+        std::string bytes = co_await std::move(encoding);
         if (session->cleaned_up) continue;
         session->last_state_bytes = bytes.size();
         session->last_state_entities = list.size();

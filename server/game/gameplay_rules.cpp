@@ -110,8 +110,13 @@ bool GameplayRules::is_layer_switch_spot(double x, double y, int layer_id) {
   return _is_layer_switch_spot_walkable(ctx_, x, y, layer_id);
 }
 
-void GameplayRules::forget_player(std::int64_t player_id) {
-  state_->furniture.close_all_for_player(player_id);
+void GameplayRules::forget_player(Player& player) {
+  state_->furniture.close_all_for_player(player.id);
+  handle_dig_cancel(ctx_, player);
+}
+
+bool GameplayRules::auto_respawn(Player& player) {
+  return auto_respawn_on_login(ctx_, player);
 }
 
 }  // namespace morevanth

@@ -39,8 +39,10 @@ class GameplayRules {
   Map knowledge_state(const Player& player);
   // Whether the position is a walkable layer-switch spot on the layer.
   bool is_layer_switch_spot(double x, double y, int layer_id);
-  // A player leaves: closes the furniture it holds open.
-  void forget_player(std::int64_t player_id);
+  // A player leaves: closes the furniture it holds open and stops its drilling.
+  void forget_player(Player& player);
+  // A player who logs in dead is brought back at the spawn point; true when that happened.
+  bool auto_respawn(Player& player);
 
  private:
   struct State;

@@ -40,7 +40,9 @@ class ServerSession : public ::testing::Test {
     ASSERT_TRUE(server_->start({"--new-world", "--seed", "abc"})) << server_->log();
   }
   void TearDown() override {
-    if (server_->alive()) EXPECT_EQ(server_->stop(), 0) << server_->log();
+    if (server_->alive()) {
+      EXPECT_EQ(server_->stop(), 0) << server_->log();
+    }
   }
 
   TempDir dir_;
@@ -163,9 +165,10 @@ TEST_F(ServerSession, ReturningPlayerKeepsPositionAndInventoryAcrossRestart) {
     }
     c.udp_move(0.0, 0.0, 99);
     std::this_thread::sleep_for(200ms);
-    auto state = c.wait_for("state_update", 5s);
-    ASSERT_TRUE(state);
-    for (const auto& e : *state->get_array("entities")) {
+    // The newest snapshot (older ones queued up while walking).
+    auto states = c.collect("state_update", 1500ms);
+    ASSERT_FALSE(states.empty());
+    for (const auto& e : *states.back().get_array("entities")) {
       if (e.as_map()->get_int("id") == c.player_id()) x = e.as_map()->get_number("x");
     }
     EXPECT_GT(x, 10.0);
