@@ -71,7 +71,7 @@ GameServer::GameServer(asio::io_context& io, ServerCommandLine options, ServerEn
 
   entity_store_ = std::make_unique<DatabaseEntityStore>(*database_);
   entities_ = std::make_unique<EntityManager>(entity_store_.get());
-  entity_sink_ = std::make_unique<EntitySinkAdapter>(*entities_);
+  entity_sink_ = std::make_unique<EntityManagerSink>(*entities_);
 
   WorldExecutors executors;
   executors.post_to_loop = [this](WorldExecutors::Task task) { asio::post(io_, std::move(task)); };

@@ -34,12 +34,12 @@
 #include "server/database/database.h"
 #include "server/entities/database_entity_store.h"
 #include "server/entities/entity_manager.h"
-#include "server/game/entity_sink_adapter.h"
 #include "server/game/server_metrics.h"
 #include "server/net/tcp_connection.h"
 #include "server/net/udp_channel.h"
 #include "server/replication/signatures.h"
 #include "server/rules/rule_context.h"
+#include "server/world/entity_manager_sink.h"
 #include "server/world/world.h"
 
 namespace morevanth {
@@ -160,7 +160,7 @@ class GameServer : public RuleEvents {
   std::unique_ptr<Database> database_;
   std::unique_ptr<DatabaseEntityStore> entity_store_;
   std::unique_ptr<EntityManager> entities_;
-  std::unique_ptr<EntitySinkAdapter> entity_sink_;
+  std::unique_ptr<EntityManagerSink> entity_sink_;
   std::unique_ptr<World> world_;
   std::unique_ptr<CollisionManager> collision_;
   std::unique_ptr<GameplayRules> rules_;

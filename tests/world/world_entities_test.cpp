@@ -4,7 +4,7 @@
 
 #include "database/scratch_dir.h"
 #include "server/database/database.h"
-#include "server/database/database_entity_store.h"
+#include "server/entities/database_entity_store.h"
 #include "server/entities/entity_manager.h"
 #include "server/entities/resource_node.h"
 #include "server/world/entity_manager_sink.h"
