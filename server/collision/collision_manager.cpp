@@ -1,5 +1,7 @@
 #include "server/collision/collision_manager.h"
 
+#include "shared/console.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -16,10 +18,7 @@ namespace {
 constexpr std::array<std::string_view, 5> RESOURCE_OBJECT_TYPES = {"trees", "rocks", "iron_ore", "copper_ore",
                                                                    "scrap_piles"};
 
-void log_line(const std::string& text) {
-  std::printf("%s\n", text.c_str());
-  std::fflush(stdout);
-}
+void log_line(const std::string& text) { console_print(text); }
 
 bool dir_exists(const std::filesystem::path& path) {
   std::error_code ec;

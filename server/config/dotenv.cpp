@@ -1,5 +1,7 @@
 #include "server/config/dotenv.h"
 
+#include "shared/console.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -29,10 +31,7 @@ std::string_view unquote_or_strip_comment(std::string_view value) {
   return value;
 }
 
-void print_line(const std::string& text) {
-  std::printf("%s\n", text.c_str());
-  std::fflush(stdout);
-}
+void print_line(const std::string& text) { console_print(text); }
 
 // Reads the file; nothing when it does not exist. Problems are printed.
 std::optional<DotenvContents> read_dotenv(const std::filesystem::path& path) {
