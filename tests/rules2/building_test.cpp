@@ -85,12 +85,14 @@ TEST_F(Building, OccupiedTilesAndBadRequestsConsumeNothing) {
   const Inventory before = p.inventory;
   events.clear();
   const Map refused[] = {
-      tile(-20, -20, "wall", "building_brick_wall"),                     // wall already there
-      tile(-20, -20, "roof", "building_brick_wall"),                     // unknown layer
-      tile(-20, -20, "wall", "resource_stone"),                          // no tile id
-      tile(-20, -20, "floor", "building_scrap_floor"),                   // not held
-      Map{{field::WORLD_X, std::nan("")}, {field::WORLD_Y, 0.0}, {field::TILE_TYPE, "wall"},
-          {field::ITEM_ID, "building_brick_wall"}},                      // not finite
+      tile(-20, -20, "wall", "building_brick_wall"),    // wall already there
+      tile(-20, -20, "roof", "building_brick_wall"),    // unknown layer
+      tile(-20, -20, "wall", "resource_stone"),         // no tile id
+      tile(-20, -20, "floor", "building_scrap_floor"),  // not held
+      Map{{field::WORLD_X, std::nan("")},
+          {field::WORLD_Y, 0.0},
+          {field::TILE_TYPE, "wall"},
+          {field::ITEM_ID, "building_brick_wall"}},  // not finite
       Map{{field::WORLD_X, "a"}, {field::TILE_TYPE, "wall"}, {field::ITEM_ID, "building_brick_wall"}},
   };
   for (const Map& r : refused) place(p, r);

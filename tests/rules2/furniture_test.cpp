@@ -25,9 +25,10 @@ class Furniture : public RulesTest {
     rules.furniture_open(ctx, p, Map{{field::ENTITY_ID, chest.id}});
     return chest;
   }
-  static Map transfer(std::int64_t id, const char* from, int from_slot, const char* to, int to_slot, int quantity = -1) {
+  static Map transfer(std::int64_t id, const char* from, int from_slot, const char* to, int to_slot,
+                      int quantity = -1) {
     return Map{{field::ENTITY_ID, id}, {field::FROM_SOURCE, from}, {field::FROM_SLOT, from_slot},
-               {field::TO_SOURCE, to},  {field::TO_SLOT, to_slot},     {field::QUANTITY, quantity}};
+               {field::TO_SOURCE, to}, {field::TO_SLOT, to_slot},  {field::QUANTITY, quantity}};
   }
   static std::optional<ContentSlot> chest_slot(const FurnitureEntity& chest, int i) {
     return read_content_slot(&(*chest.state.get_array("slots"))[static_cast<std::size_t>(i)]);
@@ -38,7 +39,8 @@ class Furniture : public RulesTest {
 TEST_F(Furniture, PlacementSnapsToTheTileCentreAndTakesOneItem) {
   Player& p = add_player(0, 30);
   p.inventory.add_item("furniture_chest", 2);
-  rules.place_furniture(ctx, p, Map{{field::WORLD_X, 70.0}, {field::WORLD_Y, 5.0}, {field::ITEM_ID, "furniture_chest"}});
+  rules.place_furniture(
+      ctx, p, Map{{field::WORLD_X, 70.0}, {field::WORLD_Y, 5.0}, {field::ITEM_ID, "furniture_chest"}});
   const auto placed = entities.get_entities_near(80, 16, 1, ENTITY_TYPES::FURNITURE);
   ASSERT_EQ(placed.size(), 1u);
   const auto* f = dynamic_cast<const FurnitureEntity*>(placed[0]);
@@ -48,7 +50,8 @@ TEST_F(Furniture, PlacementSnapsToTheTileCentreAndTakesOneItem) {
   EXPECT_EQ(p.inventory.count_item("furniture_chest"), 1);
 
   // The same tile is taken now.
-  rules.place_furniture(ctx, p, Map{{field::WORLD_X, 75.0}, {field::WORLD_Y, 20.0}, {field::ITEM_ID, "furniture_chest"}});
+  rules.place_furniture(
+      ctx, p, Map{{field::WORLD_X, 75.0}, {field::WORLD_Y, 20.0}, {field::ITEM_ID, "furniture_chest"}});
   EXPECT_EQ(p.inventory.count_item("furniture_chest"), 1);
 }
 
@@ -59,10 +62,14 @@ TEST_F(Furniture, PlacementRefusals) {
   entities.add_entity(std::make_unique<ResourceNode>(-48, 0, "tree", 1));
   const Inventory before = p.inventory;
   const Map refused[] = {
-      Map{{field::WORLD_X, 300.0}, {field::WORLD_Y, 0.0}, {field::ITEM_ID, "furniture_smelter"}},  // 284 px away
-      Map{{field::WORLD_X, -40.0}, {field::WORLD_Y, 0.0}, {field::ITEM_ID, "furniture_smelter"}},  // tree 16 px off
-      Map{{field::WORLD_X, 0.0}, {field::WORLD_Y, 0.0}, {field::ITEM_ID, "resource_wood"}},        // not furniture
-      Map{{field::WORLD_X, 0.0}, {field::WORLD_Y, 0.0}, {field::ITEM_ID, "furniture_chest"}},      // not held
+      Map{{field::WORLD_X, 300.0},
+          {field::WORLD_Y, 0.0},
+          {field::ITEM_ID, "furniture_smelter"}},  // 284 px away
+      Map{{field::WORLD_X, -40.0},
+          {field::WORLD_Y, 0.0},
+          {field::ITEM_ID, "furniture_smelter"}},                                            // tree 16 px off
+      Map{{field::WORLD_X, 0.0}, {field::WORLD_Y, 0.0}, {field::ITEM_ID, "resource_wood"}},  // not furniture
+      Map{{field::WORLD_X, 0.0}, {field::WORLD_Y, 0.0}, {field::ITEM_ID, "furniture_chest"}},  // not held
       Map{{field::WORLD_X, std::numeric_limits<double>::infinity()}, {field::ITEM_ID, "furniture_smelter"}},
   };
   for (const Map& r : refused) rules.place_furniture(ctx, p, r);
@@ -100,7 +107,8 @@ TEST_F(Furniture, OpeningNeedsTheSameLayerAndOneHundredPixels) {
   FurnitureEntity& near = add_furniture("furniture_workbench", 0, 0);
   FurnitureEntity& far = add_furniture("furniture_chest", 0, -1);
   FurnitureEntity& below = add_furniture("furniture_chest", 0, 50, 1);
-  for (const FurnitureEntity* f : {&near, &far, &below}) rules.furniture_open(ctx, p, Map{{field::ENTITY_ID, f->id}});
+  for (const FurnitureEntity* f : {&near, &far, &below})
+    rules.furniture_open(ctx, p, Map{{field::ENTITY_ID, f->id}});
   const auto states = events.of_type(msg::FURNITURE_STATE);
   ASSERT_EQ(states.size(), 1u);
   EXPECT_EQ(states[0].message.get_int(field::ENTITY_ID), near.id);

@@ -90,7 +90,9 @@ TEST_F(Smelting, TakingTheOutputDoesNotInterrupt) {
   run(10.1);
   ASSERT_EQ(quantity(s, "output"), 1);
   rules.furniture_transfer(ctx, p,
-                           Map{{field::ENTITY_ID, s.id}, {field::FROM_SOURCE, "furnace"}, {field::FROM_SLOT, 2},
+                           Map{{field::ENTITY_ID, s.id},
+                               {field::FROM_SOURCE, "furnace"},
+                               {field::FROM_SLOT, 2},
                                {field::TO_SOURCE, "player"}});
   EXPECT_EQ(p.inventory.count_item("ingot_iron"), 1);
   EXPECT_TRUE(s.state.get_bool("smelting"));
@@ -127,8 +129,8 @@ TEST_F(Smelting, StateSurvivesAStoredRowAndSmeltingResumes) {
   const EntityRow row = to_entity_row(s);
   entities.remove_entity(s.id);
 
-  const Map stored{{"entity_id", row.id}, {"layer_id", row.layer_id}, {"entity_type", row.kind},
-                   {"x", row.x},          {"y", row.y},               {"data", row.data}};
+  const Map stored{{"entity_id", row.id}, {"layer_id", row.layer_id}, {"entity_type", row.kind}, {"x", row.x},
+                   {"y", row.y},          {"data", row.data}};
   std::unique_ptr<Entity> loaded = entity_from_row(stored, EntityLoadContext{kSeed, "wasteland", {}});
   ASSERT_NE(loaded, nullptr);
   const std::int64_t id = entities.add_entity(std::move(loaded));
