@@ -205,6 +205,27 @@ TEST_F(ServerSession, SecondLoginWithTheSameNameReplacesTheFirst) {
   EXPECT_TRUE(item_ids(*inv).count("resource_wood"));
 }
 
+TEST(ServerProgram, CommandsAreForAdminsUnlessTheServerIsLocal) {
+  TempDir dir;
+  ServerProcess server(dir.path());
+  server.set_host("0.0.0.0");  // not a local host name: commands need MOREVANTH_ADMINS
+  ASSERT_TRUE(server.start({"--new-world"}, {{"MOREVANTH_ADMINS", "Boss, Other"}})) << server.log();
+  TestClient boss(server.port());
+  TestClient pleb(server.port());
+  ASSERT_TRUE(boss.login("Boss"));
+  ASSERT_TRUE(pleb.login("Pleb"));
+  pleb.send(Map{{"type", "chat"}, {"message", "/time dusk"}});
+  auto refused = pleb.wait_for("chat", 5s, [](const Map& m) { return m.get_int("player_id", -1) == 0; });
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->get_str("message_key"), "chat.unknown_command");
+  EXPECT_EQ(refused->get_map("message_params")->get_str("command"), "/time dusk");
+  boss.send(Map{{"type", "chat"}, {"message", "/time dusk"}});
+  auto accepted = boss.wait_for("chat", 5s, [](const Map& m) { return m.get_int("player_id", -1) == 0; });
+  ASSERT_TRUE(accepted);
+  EXPECT_EQ(accepted->get_str("message_key"), "chat.time_set");
+  EXPECT_EQ(server.stop(), 0);
+}
+
 TEST(ServerProgram, NewWorldWithSeedTextAndBusyPort) {
   TempDir dir;
   ServerProcess server(dir.path());

@@ -52,8 +52,8 @@ class ServerProcess {
     port_ = free_port();
     udp_port_ = port_ + 1;
     log_ = dir_ / ("server-" + std::to_string(starts_++) + ".log");
-    std::vector<std::string> argv_s = {std::string(MOREVANTH_BINARY_DIR) + "/bin/server", "--host",
-                                       "127.0.0.1", "--port", std::to_string(port_)};
+    std::vector<std::string> argv_s = {std::string(MOREVANTH_BINARY_DIR) + "/bin/server", "--host", host_,
+                                       "--port", std::to_string(port_)};
     argv_s.insert(argv_s.end(), args.begin(), args.end());
     pid_ = ::fork();
     if (pid_ == 0) {
@@ -114,6 +114,8 @@ class ServerProcess {
   }
   bool alive() const { return pid_ > 0 && ::kill(pid_, 0) == 0; }
 
+  // The address the server binds (loopback by default; tests connect to 127.0.0.1).
+  void set_host(std::string host) { host_ = std::move(host); }
   int port() const { return port_; }
   int udp_port() const { return udp_port_; }
   const std::filesystem::path& dir() const { return dir_; }
@@ -136,6 +138,7 @@ class ServerProcess {
 
   std::filesystem::path dir_;
   std::filesystem::path log_;
+  std::string host_ = "127.0.0.1";
   pid_t pid_ = -1;
   int port_ = 0;
   int udp_port_ = 0;
