@@ -98,6 +98,31 @@ TEST_F(ServerSession, UdpHelloBindsOnceAndMovesComeBackAcknowledged) {
   EXPECT_TRUE(own->contains("move_age_ms"));
 }
 
+TEST_F(ServerSession, CrowdedPlayersUpdateStillFitsOneDatagram) {
+  // Thirty players standing on the spawn point: their snapshots together are far
+  // larger than a datagram, so the receiver gets its own and the nearest that fit.
+  std::vector<std::unique_ptr<TestClient>> crowd;
+  for (int i = 0; i < 30; ++i) {
+    crowd.push_back(std::make_unique<TestClient>(server_->port()));
+    ASSERT_TRUE(crowd.back()->login("Crowd" + std::to_string(i)));
+  }
+  TestClient& me = *crowd.front();
+  for (int i = 0; i < 5; ++i) me.udp_hello();
+  std::optional<Map> update;
+  for (int i = 0; i < 60 && !update; ++i) {
+    if (auto m = me.udp().receive(); m && m->get_str("type") == "players_update") update = m;
+  }
+  ASSERT_TRUE(update) << server_->log();
+  EXPECT_LE(Protocol::pack(*update).size(), 4096u);
+  const Array* players = update->get_array("players");
+  ASSERT_NE(players, nullptr);
+  EXPECT_GT(players->size(), 1u);
+  EXPECT_LT(players->size(), 30u);
+  bool has_own = false;
+  for (const auto& p : *players) has_own = has_own || p.as_map()->get_int("id") == me.player_id();
+  EXPECT_TRUE(has_own);
+}
+
 TEST_F(ServerSession, ChunkRequestsStreamInPairsAndAreCapped) {
   TestClient c(server_->port());
   ASSERT_TRUE(c.login("Digger"));
