@@ -8,11 +8,11 @@
 
 namespace morevanth {
 
-std::int64_t EntityManagerSink::add_resource_node(const ResourceNodeSpec& spec) {
+std::int64_t EntityManagerSink::add_resource_node(const ResourceNodeRequest& node_request) {
   auto node = std::make_unique<ResourceNode>(
-      spec.x, spec.y, spec.resource_type, spec.variant_id,
-      spec.biome_id.empty() ? std::nullopt : std::optional<std::string>(spec.biome_id));
-  node->layer_id = spec.layer_id;
+      node_request.x, node_request.y, node_request.resource_type, node_request.variant_id,
+      node_request.biome_id.empty() ? std::nullopt : std::optional<std::string>(node_request.biome_id));
+  node->layer_id = node_request.layer_id;
   return entities_.add_entity(std::move(node));
 }
 

@@ -12,7 +12,7 @@ class EntityManagerSink : public EntitySink {
  public:
   explicit EntityManagerSink(EntityManager& entities) : entities_(entities) {}
 
-  std::int64_t add_resource_node(const ResourceNodeSpec& spec) override;
+  std::int64_t add_resource_node(const ResourceNodeRequest& node_request) override;
   std::vector<ResourceNodeInfo> find_resource_nodes_near(double x, double y, double radius,
                                                          int layer_id) const override;
 

@@ -10,7 +10,7 @@
 
 namespace morevanth {
 
-struct ResourceNodeSpec {
+struct ResourceNodeRequest {
   std::string resource_type;
   double x = 0.0;
   double y = 0.0;
@@ -30,7 +30,7 @@ class EntitySink {
  public:
   virtual ~EntitySink() = default;
   // Adds a node (the registry assigns its id and marks it for saving); returns the id.
-  virtual std::int64_t add_resource_node(const ResourceNodeSpec& spec) = 0;
+  virtual std::int64_t add_resource_node(const ResourceNodeRequest& node_request) = 0;
   // Resource nodes on `layer_id` within `radius` px of (x, y), distance inclusive.
   virtual std::vector<ResourceNodeInfo> find_resource_nodes_near(double x, double y, double radius,
                                                                  int layer_id) const = 0;

@@ -222,14 +222,14 @@ void World::_spawn_chunk_entities(Chunk& chunk) {
     for (const ResourceProposal& proposal : chunk.entities) {
       if (proposal.type != "resource") continue;
       try {
-        ResourceNodeSpec spec;
-        spec.resource_type = proposal.resource_type;
-        spec.x = proposal.x;
-        spec.y = proposal.y;
-        spec.variant_id = proposal.variant_id;
-        spec.biome_id = proposal.biome_id.empty() ? generator_.biome_id : proposal.biome_id;
-        spec.layer_id = chunk.layer_id;
-        entities_->add_resource_node(spec);
+        ResourceNodeRequest node_request;
+        node_request.resource_type = proposal.resource_type;
+        node_request.x = proposal.x;
+        node_request.y = proposal.y;
+        node_request.variant_id = proposal.variant_id;
+        node_request.biome_id = proposal.biome_id.empty() ? generator_.biome_id : proposal.biome_id;
+        node_request.layer_id = chunk.layer_id;
+        entities_->add_resource_node(node_request);
       } catch (const std::exception& e) {
         console_print("⚠️ Error spawning resource: {}", e.what());
       }

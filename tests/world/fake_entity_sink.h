@@ -10,9 +10,10 @@ namespace morevanth::testing {
 
 class FakeEntitySink : public EntitySink {
  public:
-  std::int64_t add_resource_node(const ResourceNodeSpec& spec) override {
-    added.push_back(spec);
-    nodes.push_back({next_id, spec.resource_type, spec.x, spec.y, spec.layer_id});
+  std::int64_t add_resource_node(const ResourceNodeRequest& node_request) override {
+    added.push_back(node_request);
+    nodes.push_back(
+        {next_id, node_request.resource_type, node_request.x, node_request.y, node_request.layer_id});
     return next_id++;
   }
 
@@ -39,7 +40,7 @@ class FakeEntitySink : public EntitySink {
     double y;
     int layer_id;
   };
-  std::vector<ResourceNodeSpec> added;
+  std::vector<ResourceNodeRequest> added;
   std::vector<Node> nodes;
   std::int64_t next_id = 1;
 };

@@ -28,7 +28,7 @@ struct Spawn {
 
 std::vector<Spawn> spawns_of(const FakeEntitySink& sink) {
   std::vector<Spawn> out;
-  for (const ResourceNodeSpec& s : sink.added) {
+  for (const ResourceNodeRequest& s : sink.added) {
     out.push_back({s.resource_type, s.x, s.y, s.variant_id.value_or(-1), s.biome_id, s.layer_id});
   }
   return out;
