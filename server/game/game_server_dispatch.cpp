@@ -20,12 +20,6 @@ bool allowed_while_dead(std::string_view type) {
   return type == msg::RESPAWN || type == msg::PING || type == msg::PONG || type == msg::CHUNK_REQUEST;
 }
 
-bool is_local_host(std::string host) {
-  std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return std::tolower(c); });
-  host = std::string(trim_blanks(host));
-  return host.empty() || host == "localhost" || host == "127.0.0.1" || host == "::1";
-}
-
 }  // namespace
 
 asio::awaitable<void> GameServer::handle_message(std::shared_ptr<ClientSession> session, Player* player,

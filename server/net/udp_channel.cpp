@@ -16,6 +16,7 @@
 #include <cstring>
 #include <future>
 
+#include "server/config/environment.h"
 #include "shared/console.h"
 #include "shared/messages.h"
 #include "shared/protocol.h"
@@ -23,14 +24,6 @@
 namespace morevanth {
 
 namespace {
-
-bool is_local_host(std::string host) {
-  std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return std::tolower(c); });
-  auto b = host.find_first_not_of(" \t\r\n");
-  auto e = host.find_last_not_of(" \t\r\n");
-  host = b == std::string::npos ? std::string() : host.substr(b, e - b + 1);
-  return host.empty() || host == "localhost" || host == "127.0.0.1" || host == "::1";
-}
 
 int open_bound_socket(int family, const std::string& address, int port, std::string& error) {
   int fd = ::socket(family, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -116,6 +109,13 @@ bool to_sockaddr(const UdpAddress& addr, sockaddr_storage& out, socklen_t& len) 
 
 }  // namespace
 
+bool is_local_host(std::string_view host) {
+  std::string lowered(trim_blanks(host));
+  std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return lowered.empty() || lowered == "localhost" || lowered == "127.0.0.1" || lowered == "::1";
+}
+
 bool tokens_match(const std::string& received, const std::string& expected) {
   if (received.size() != expected.size() || expected.empty()) return false;
   return CRYPTO_memcmp(received.data(), expected.data(), expected.size()) == 0;
@@ -123,7 +123,9 @@ bool tokens_match(const std::string& received, const std::string& expected) {
 
 UdpChannel::UdpChannel(std::string host, int port) : host_(std::move(host)), port_(port) {}
 
-UdpChannel::~UdpChannel() { stop(); }
+UdpChannel::~UdpChannel() {
+  stop();
+}
 
 bool UdpChannel::start() {
   if (running_.load()) return true;

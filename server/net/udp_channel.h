@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 
@@ -77,6 +78,10 @@ class UdpChannel {
   std::atomic<std::uint64_t> datagrams_received_{0};
   std::atomic<std::uint64_t> bytes_sent_{0};
 };
+
+// Whether a host name means this machine only (empty, localhost, 127.0.0.1, ::1):
+// such a server binds UDP on all interfaces and lets every player use commands.
+bool is_local_host(std::string_view host);
 
 // Constant-time comparison of a received token with the expected one.
 bool tokens_match(const std::string& received, const std::string& expected);

@@ -22,7 +22,9 @@ class UdpChannelTest : public ::testing::Test {
   }
   void TearDown() override { channel_->stop(); }
 
-  Map hello(const std::string& token) { return Map{{"type", "udp_hello"}, {"player_id", 7}, {"token", token}}; }
+  Map hello(const std::string& token) {
+    return Map{{"type", "udp_hello"}, {"player_id", 7}, {"token", token}};
+  }
 
   // Waits until the channel thread has handled what was sent.
   void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(60)); }
@@ -47,7 +49,8 @@ TEST_F(UdpChannelTest, HelloWithRightTokenBindsAndIsAnsweredEveryTime) {
 TEST_F(UdpChannelTest, WrongTokenUnknownPlayerOrGarbageGetNothing) {
   UdpTestSocket client;
   client.send(port_, hello("ffffffffffffffffffffffffffffffff"));
-  client.send(port_, Map{{"type", "udp_hello"}, {"player_id", 8}, {"token", "0123456789abcdef0123456789abcdef"}});
+  client.send(port_,
+              Map{{"type", "udp_hello"}, {"player_id", 8}, {"token", "0123456789abcdef0123456789abcdef"}});
   client.send(port_, Map{{"type", "udp_hello"}, {"player_id", -7}, {"token", "x"}});
   client.send_raw(port_, std::string("\xc1\x00garbage", 9));
   client.send_raw(port_, std::string("\x93\x01\x02\x03", 4));  // an array, not a map
@@ -61,9 +64,11 @@ TEST_F(UdpChannelTest, OnlyTheBoundAddressMovesAndTheNewestInputWins) {
   owner.send(port_, hello("0123456789abcdef0123456789abcdef"));
   ASSERT_TRUE(owner.receive().has_value());
   for (int seq = 1; seq <= 10; ++seq) {
-    owner.send(port_, Map{{"type", "move"}, {"player_id", 7}, {"vx", 10.0 * seq}, {"vy", 0.0}, {"move_seq", seq}});
+    owner.send(port_,
+               Map{{"type", "move"}, {"player_id", 7}, {"vx", 10.0 * seq}, {"vy", 0.0}, {"move_seq", seq}});
   }
-  stranger.send(port_, Map{{"type", "move"}, {"player_id", 7}, {"vx", -200.0}, {"vy", 0.0}, {"move_seq", 99}});
+  stranger.send(port_,
+                Map{{"type", "move"}, {"player_id", 7}, {"vx", -200.0}, {"vy", 0.0}, {"move_seq", 99}});
   settle();
   auto inputs = channel_->take_inputs();
   ASSERT_EQ(inputs.size(), 1u);
@@ -88,6 +93,10 @@ TEST(UdpChannel, InvalidPortFailsAndStopIsIdempotent) {
   EXPECT_TRUE(tokens_match("abc", "abc"));
   EXPECT_FALSE(tokens_match("abd", "abc"));
   EXPECT_FALSE(tokens_match("", ""));
+  for (const char* local : {"", " LocalHost ", "127.0.0.1", "::1"})
+    EXPECT_TRUE(is_local_host(local)) << local;
+  for (const char* remote : {"0.0.0.0", "example.org", "127.0.0.2", "::"})
+    EXPECT_FALSE(is_local_host(remote)) << remote;
 }
 
 }  // namespace
