@@ -13,6 +13,7 @@
 #include "server/config/diagnostics.h"
 #include "server/game/gameplay_rules.h"
 #include "server/game/server_log.h"
+#include "server/net/metrics_http.h"
 #include "shared/console.h"
 #include "shared/constants.h"
 #include "shared/seed.h"
@@ -150,6 +151,11 @@ asio::awaitable<void> GameServer::start() {
     co_return;
   }
 
+  if (env_.metrics_port) {
+    metrics_http_ = std::make_unique<MetricsHttpServer>(io_, [this] { return render_metrics(); });
+    if (!metrics_http_->start(*env_.metrics_port)) metrics_http_.reset();
+  }
+
   std::string joined;
   for (const auto& a : addresses) joined += (joined.empty() ? "" : ", ") + a;
   console_print("✅ Server running on " + joined);
@@ -183,6 +189,7 @@ void GameServer::stop() {
     std::error_code ec;
     acceptor_->close(ec);
   }
+  if (metrics_http_) metrics_http_->stop();
 
   console_print("💾 Saving world before shutdown...");
   try {

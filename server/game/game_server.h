@@ -11,6 +11,7 @@
 // streaming (game_server_chunks.cpp).
 #pragma once
 
+#include <array>
 #include <asio/awaitable.hpp>
 #include <asio/co_spawn.hpp>
 #include <asio/io_context.hpp>
@@ -45,6 +46,7 @@
 namespace morevanth {
 
 class GameplayRules;
+class MetricsHttpServer;
 
 // One connected player's connection and the memories kept for it.
 struct ClientSession {
@@ -92,6 +94,8 @@ class GameServer : public RuleEvents {
   EntityManager& entities() { return *entities_; }
   Database& database() { return *database_; }
   ServerMetrics& metrics() { return metrics_; }
+  // The metrics in Prometheus text form, as served on the metrics port.
+  std::string render_metrics() const;
   const ServerEnvironmentSettings& env() const { return env_; }
   // Local TCP port actually bound (useful when 0 was requested).
   int bound_port() const { return bound_port_; }
@@ -194,6 +198,9 @@ class GameServer : public RuleEvents {
   bool saving_ = false;
 
   ServerMetrics metrics_;
+  std::unique_ptr<MetricsHttpServer> metrics_http_;
+  // Phase times at the last statistics report, to print per-interval figures.
+  std::array<double, static_cast<std::size_t>(StepPhase::Count)> reported_phase_seconds_{};
 };
 
 namespace detail {

@@ -9,6 +9,7 @@
 
 #include "server/game/game_server.h"
 #include "server/game/gameplay_rules.h"
+#include "server/game/metrics_text.h"
 #include "server/game/server_log.h"
 #include "server/world/chunk_key.h"
 #include "shared/constants.h"
@@ -284,8 +285,23 @@ void GameServer::_cleanup_distant_chunks() {
   }
 }
 
+std::string GameServer::render_metrics() const {
+  MetricsSnapshot snapshot = snapshot_metrics(metrics_);
+  snapshot.players = sessions_.size();
+  snapshot.entities = entities_->entity_count();
+  snapshot.loaded_chunks = world_->loaded_count();
+  snapshot.generating_chunks = world_->generating_count();
+  return render_prometheus(snapshot);
+}
+
 void GameServer::log_server_stats(int ticks, double elapsed) {
   const TickSummary summary = metrics_.take_interval();
+  std::array<double, static_cast<std::size_t>(StepPhase::Count)> phase_ms{};
+  for (std::size_t i = 0; i < phase_ms.size(); ++i) {
+    const double total = metrics_.phase_seconds(static_cast<StepPhase>(i));
+    phase_ms[i] = (total - reported_phase_seconds_[i]) * 1000.0;
+    reported_phase_seconds_[i] = total;
+  }
   if (!diagnostic_enabled(DiagnosticCategory::Stats)) return;
   std::size_t statics = 0;
   entities_->for_each_entity([&](const Entity& e) {
@@ -297,6 +313,17 @@ void GameServer::log_server_stats(int ticks, double elapsed) {
       fmt::format("   Tick Rate: {:.1f} TPS (target: {})", elapsed > 0 ? ticks / elapsed : 0.0, TICK_RATE));
   console_print(fmt::format("   Tick time: mean {:.2f}ms, p99 {:.2f}ms, max {:.2f}ms", summary.mean_ms,
                             summary.p99_ms, summary.max_ms));
+  std::string phases = "   Phases (ms in interval):";
+  for (std::size_t i = 0; i < phase_ms.size(); ++i)
+    phases += fmt::format(" {} {:.1f}", step_phase_name(static_cast<StepPhase>(i)), phase_ms[i]);
+  console_print(phases);
+  std::string streams = "   Bytes sent (total):";
+  for (std::size_t i = 0; i < static_cast<std::size_t>(Stream::Count); ++i)
+    streams +=
+        fmt::format(" {} {}", stream_name(static_cast<Stream>(i)), metrics_.bytes(static_cast<Stream>(i)));
+  console_print(streams);
+  if (metrics_.autosaves() > 0)
+    console_print(fmt::format("   Last autosave: {:.3f}s", metrics_.last_autosave_seconds()));
   console_print(fmt::format("   Players: {}", sessions_.size()));
   console_print(fmt::format("   Entities: {} | Chunks loaded: {} | generating: {}", entities_->entity_count(),
                             world_->loaded_count(), world_->generating_count()));
