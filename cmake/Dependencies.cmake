@@ -18,6 +18,11 @@ add_library(morevanth_asio INTERFACE)
 target_include_directories(morevanth_asio SYSTEM INTERFACE ${ASIO_INCLUDE_DIR})
 target_compile_definitions(morevanth_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
 target_link_libraries(morevanth_asio INTERFACE Threads::Threads)
+# asio looks for clang's coroutines only in libc++'s <experimental/coroutine>;
+# clang with libstdc++ has the standard <coroutine>, which asio then uses.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  target_compile_definitions(morevanth_asio INTERFACE ASIO_HAS_CO_AWAIT=1)
+endif()
 
 add_library(morevanth_msgpack INTERFACE)
 target_link_libraries(morevanth_msgpack INTERFACE msgpackc-cxx)

@@ -118,7 +118,8 @@ std::string sanitize_username(std::string_view raw) {
     if (!control) cleaned.append(bounded.substr(i, len));
     i += len;
   }
-  return truncate_utf8(trim_blanks(cleaned), MAX_USERNAME_CHARS);
+  // Trimmed again after the cut: a blank at the cut would otherwise end the name.
+  return std::string(trim_blanks(truncate_utf8(trim_blanks(cleaned), MAX_USERNAME_CHARS)));
 }
 
 std::string clamp_chat_message(std::string_view raw) {

@@ -64,6 +64,17 @@ ShapePolygon parse_points(std::string_view text, ShapePoint origin, const std::s
   return points;
 }
 
+// Each coordinate is finite on its own, but an offset added to its object's
+// position can overflow; such an outline is as malformed as an unreadable one.
+ShapePolygon finite_outline(ShapePolygon polygon, const std::string& context) {
+  for (const ShapePoint& p : polygon) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+      throw TilesetError(context + ": collision outline lies outside the range of numbers");
+    }
+  }
+  return polygon;
+}
+
 // The outline of one collision object, or nothing when this kind of object
 // gives no shape (points, ellipses, polylines, text, tile objects, empty
 // rectangles, polygons of fewer than three points).
@@ -80,13 +91,13 @@ std::optional<ShapePolygon> object_shape(const XMLElement& object, const std::st
     if (w <= 0.0 || h <= 0.0) return std::nullopt;
     const double x = origin.x;
     const double y = origin.y;
-    return ShapePolygon{{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+    return finite_outline(ShapePolygon{{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}}, context);
   }
   if (std::string_view(child->Name()) != "polygon") return std::nullopt;
   const char* points_text = child->Attribute("points");
   ShapePolygon polygon = parse_points(points_text != nullptr ? points_text : "", origin, context);
   if (polygon.size() < 3) return std::nullopt;
-  return polygon;
+  return finite_outline(std::move(polygon), context);
 }
 
 std::optional<ImageSize> image_size(const XMLElement& tile) {

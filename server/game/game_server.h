@@ -154,7 +154,6 @@ class GameServer : public RuleEvents {
   void apply_udp_moves();
   void stop_idle_movers(std::chrono::steady_clock::time_point pass_start);
   void log_server_stats(int ticks, double elapsed);
-  std::string default_username() const;
 
   asio::io_context& io_;
   ServerCommandLine options_;

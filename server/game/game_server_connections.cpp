@@ -7,7 +7,7 @@
 #include <asio/detached.hpp>
 #include <cstdio>
 
-#include "server/chat/chat_text.h"
+#include "server/chat/login_name.h"
 #include "server/game/game_server.h"
 #include "server/game/gameplay_rules.h"
 #include "server/game/server_log.h"
@@ -46,10 +46,6 @@ std::string in_quotes(const std::string& s) {
 
 }  // namespace
 
-std::string GameServer::default_username() const {
-  return fmt::format("Player{}", sessions_.size() + 1);
-}
-
 std::shared_ptr<ClientSession> GameServer::_writer_for_player_id(std::int64_t player_id) const {
   auto it = sessions_.find(player_id);
   if (it == sessions_.end()) return nullptr;
@@ -84,14 +80,9 @@ asio::awaitable<void> GameServer::handle_client(asio::ip::tcp::socket socket) {
       connection->close();
       co_return;
     }
-    const Map* login_map = login.as_map();
-    if (login_map == nullptr) throw std::runtime_error("login is not a map");
-
-    std::string username;
-    if (const Value* u = login_map->find(field::USERNAME); u != nullptr && u->as_str() != nullptr) {
-      username = sanitize_username(*u->as_str());
-    }
-    if (username.empty()) username = default_username();
+    std::optional<std::string> requested = login_username(login, sessions_.size());
+    if (!requested) throw std::runtime_error("login is not a map");
+    const std::string username = std::move(*requested);
 
     // One live copy per name: an older connection of the same player is saved
     // and closed before this one loads the record.

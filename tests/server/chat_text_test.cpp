@@ -66,6 +66,8 @@ TEST(ChatText, UsernamesAreCleanedAndBounded) {
   const std::string cut = sanitize_username(czech);
   EXPECT_EQ(cut.size(), 64u);
   EXPECT_EQ(truncate_utf8("ab\xFF", 10), "ab\xEF\xBF\xBD");
+  // A blank where the name is cut does not end it.
+  EXPECT_EQ(sanitize_username(std::string(31, 'a') + " b"), std::string(31, 'a'));
 }
 
 TEST(ChatText, ChatLinesKeepBlanksButAreCut) {

@@ -1,0 +1,1 @@
+<tileset><tile id="-4"/><tile id="x"/></tileset>

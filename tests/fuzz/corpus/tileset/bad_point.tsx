@@ -1,0 +1,1 @@
+<tileset><tile id="0"><objectgroup><object x="0" y="0"><polygon points="0,0 1,x 2,2"/></object></objectgroup></tile></tileset>

@@ -1,0 +1,1 @@
+<tileset><tile id="0"><objectgroup><object x="1e308" y="1e308"><polygon points="0,0 1e308,0 1e308,1e308"/></object></objectgroup></tile><tile id="1"><objectgroup><object x="1e308" y="0" width="1e308" height="1"/></objectgroup></tile></tileset>

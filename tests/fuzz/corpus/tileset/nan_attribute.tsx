@@ -1,0 +1,1 @@
+<tileset><tile id="0"><objectgroup><object x="nan" y="inf" width="4" height="4"/></objectgroup></tile></tileset>

@@ -1,0 +1,1 @@
+<?xml version="1.0"?><map><tile id="0"/></map>

@@ -1,0 +1,1 @@
+<tileset name="t"><tile id="0"><objectgroup><object x="2" y="3" width="10" height="4"><properties/></object></objectgroup><image width="32" height="32"/></tile><tile id="1"><properties><property name="direction">N</property></properties><objectgroup><object x="1" y="1"><ellipse/></object><object x="0" y="0"><polygon points="0,0 5,0 5,5"/></object></objectgroup></tile></tileset>

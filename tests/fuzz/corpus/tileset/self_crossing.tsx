@@ -1,0 +1,1 @@
+<tileset><tile id="0"><image width="0" height="-5"/><objectgroup><object x="0" y="0"><polygon points="0,0 10,10 10,0 0,10"/></object></objectgroup></tile><tile id="0"><objectgroup><object gid="3" x="0" y="0"/></objectgroup></tile></tileset>
