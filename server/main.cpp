@@ -1,5 +1,5 @@
 // The server program: command line and environment, the world, and one event
-// loop thread serving players until SIGINT or SIGTERM.
+// loop thread serving players until SIGINT or SIGTERM; SIGUSR1 writes a backup.
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
 #include <asio/io_context.hpp>
@@ -48,6 +48,16 @@ int main(int argc, char** argv) {
     signals.async_wait(on_signal);
   };
   signals.async_wait(on_signal);
+
+  // SIGUSR1: commit and write a backup copy of the world while the game goes on.
+  asio::signal_set backup_signal(io, SIGUSR1);
+  std::function<void(const std::error_code&, int)> on_backup_signal = [&](const std::error_code& ec, int) {
+    if (ec) return;
+    console_print("💾 Backup requested (SIGUSR1)");
+    if (!shutdown_requested) asio::co_spawn(io, server->backup_world(), asio::detached);
+    backup_signal.async_wait(on_backup_signal);
+  };
+  backup_signal.async_wait(on_backup_signal);
 
   asio::co_spawn(io, server->start(), [&](std::exception_ptr error) {
     if (error) {

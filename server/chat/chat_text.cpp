@@ -135,6 +135,8 @@ ChatCommand classify_chat_command(std::string_view command_text) {
     if (split_words(command_text).size() < 2) return ChatCommand::Unknown;
     return ChatCommand::Give;
   }
+  if (const auto words = split_words(command_text); !words.empty() && words[0] == "/backup")
+    return ChatCommand::Backup;
   return ChatCommand::Unknown;
 }
 

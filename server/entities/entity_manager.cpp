@@ -86,6 +86,10 @@ void EntityManager::remove_entity(std::int64_t id) {
     std::lock_guard lock(dirty_mutex_);
     dirty_.erase(id);
   }
+  if (deferred_writes_) {
+    if (store_ != nullptr) pending_deletes_.push_back(id);
+    return;
+  }
   std::lock_guard write_lock(write_mutex_);
   entity->removed_.store(true);
   if (store_ == nullptr) return;
@@ -173,6 +177,10 @@ void EntityManager::write_row(const EntityRow& row) {
 
 void EntityManager::save_entity(std::int64_t id) {
   if (store_ == nullptr) return;
+  if (deferred_writes_) {
+    mark_entity_dirty(id);
+    return;
+  }
   Entity* e = get_entity(id);
   if (e == nullptr || is_player(*e)) return;
   const std::int64_t revision = e->persist_revision();
@@ -193,6 +201,8 @@ EntitySaveBatch EntityManager::prepare_entity_save(bool force) {
   EntitySaveBatch batch;
   batch.force = force;
   if (store_ == nullptr) return batch;
+  batch.deletes = std::move(pending_deletes_);
+  pending_deletes_.clear();
   std::vector<std::int64_t> candidates;
   if (force) {
     candidates.reserve(entities_.size());
@@ -232,6 +242,8 @@ int EntityManager::write_entity_save(const EntitySaveBatch& batch) {
       std::lock_guard write_lock(write_mutex_);
       // Removed meanwhile: the delete already went to the store. A newer row
       // written meanwhile by save_entity must not be replaced by this copy.
+      // (With deferred writes neither happens: a removal after the copy is
+      // written by the next save, after this row.)
       if (e.removed_.load() || e.saved_revision() > w.revision) continue;
       write_row(w.row);
       ++saved;
@@ -240,6 +252,14 @@ int EntityManager::write_entity_save(const EntitySaveBatch& batch) {
       continue;
     }
     if (e.mark_clean_if_unchanged(w.revision)) clean.emplace_back(w.row.id, &e);
+  }
+  for (std::int64_t id : batch.deletes) {
+    try {
+      std::lock_guard write_lock(write_mutex_);
+      store_->delete_entity(id);
+    } catch (const std::exception& ex) {
+      console_print("⚠️ Failed to delete entity " + std::to_string(id) + ": " + ex.what());
+    }
   }
   if (!batch.force) {
     std::lock_guard lock(dirty_mutex_);

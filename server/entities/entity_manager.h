@@ -44,6 +44,8 @@ struct EntitySaveBatch {
   // Candidates found clean while copying; the entity is null when it no longer
   // exists or is a player.
   std::vector<std::pair<std::int64_t, std::shared_ptr<Entity>>> clean;
+  // Ids removed since the last prepared save (deferred writes only).
+  std::vector<std::int64_t> deletes;
 };
 
 class EntityManager {
@@ -62,8 +64,17 @@ class EntityManager {
   }
   void mark_entity_dirty(std::int64_t id);
   // Drops the entity from every table and deletes its stored row (joining the
-  // open batch). Unknown ids change nothing.
+  // open batch; with deferred writes, in the next prepared save). Unknown ids
+  // change nothing.
   void remove_entity(std::int64_t id);
+
+  // Deferred writes: nothing reaches the store between saves. save_entity only
+  // marks the entity dirty and removals wait for the next prepare_entity_save,
+  // so that every committed batch holds the registry as it was at one instant
+  // (the prepare), never a mixture with rows written at other times.
+  void set_deferred_writes(bool on) { deferred_writes_ = on; }
+  bool deferred_writes() const { return deferred_writes_; }
+  std::size_t pending_delete_count() const { return pending_deletes_.size(); }
 
   // One simulation step: updates every kind that moves or ages (not dropped
   // items, resource nodes or furniture), notes changed ones as dirty and
@@ -84,7 +95,8 @@ class EntityManager {
 
   // Loads every stored entity; answers how many were loaded.
   int load_entities_from_db(const EntityLoadContext& context);
-  // Writes one entity's row into the open batch now.
+  // Writes one entity's row into the open batch now (with deferred writes:
+  // marks it for the next save).
   void save_entity(std::int64_t id);
   // Writes changed entities (all non-player entities with `force`) and answers
   // how many rows were written. Runs both halves on the calling thread.
@@ -140,6 +152,8 @@ class EntityManager {
   // worker, so that an older copy never overwrites a newer row or revives a
   // deleted one.
   std::mutex write_mutex_;
+  bool deferred_writes_ = false;
+  std::vector<std::int64_t> pending_deletes_;  // simulation thread only
 };
 
 }  // namespace morevanth

@@ -72,6 +72,8 @@ GameServer::GameServer(asio::io_context& io, ServerCommandLine options, ServerEn
 
   entity_store_ = std::make_unique<DatabaseEntityStore>(*database_);
   entities_ = std::make_unique<EntityManager>(entity_store_.get());
+  // Rows reach the database only through saves, so every commit is one instant.
+  entities_->set_deferred_writes(true);
   entity_sink_ = std::make_unique<EntityManagerSink>(*entities_);
 
   WorldExecutors executors;
@@ -191,19 +193,7 @@ void GameServer::stop() {
   }
   if (metrics_http_) metrics_http_->stop();
 
-  console_print("💾 Saving world before shutdown...");
-  try {
-    database_->save_world_metadata(seed_, world_->game_time(), false);
-    world_->save_all_chunks(false);
-    entities_->save_all_entities(false);
-    for (auto& [id, session] : sessions_) {
-      if (auto* player = entities_->get_as<Player>(id)) _save_player(*player);
-    }
-    database_->save_all();
-    console_print("✅ World saved successfully!");
-  } catch (const std::exception& e) {
-    console_print(std::string("⚠️ Error saving world on shutdown: ") + e.what());
-  }
+  save_before_shutdown();
   try {
     database_->close();
     console_print("✅ Database closed");

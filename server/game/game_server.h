@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -47,6 +48,27 @@ namespace morevanth {
 
 class GameplayRules;
 class MetricsHttpServer;
+
+// A player's row as it goes to the players table.
+struct PlayerRow {
+  std::int64_t id = 0;
+  std::string username;
+  int layer = 0;
+  double x = 0.0;
+  double y = 0.0;
+  Map data;
+};
+
+// Everything one save writes, copied on the loop thread at one instant so that
+// the commit holds a consistent world: no item can be both in a chest row and
+// in a player row, or in neither.
+struct PreparedSave {
+  double game_time = 0.0;
+  ChunkSaveBatch chunks;
+  EntitySaveBatch entities;
+  std::vector<PlayerRow> players;
+  bool written = false;  // set under the save-write lock once committed (or tried)
+};
 
 // One connected player's connection and the memories kept for it.
 struct ClientSession {
@@ -124,7 +146,18 @@ class GameServer : public RuleEvents {
                        bool& state_sent_this_pass, bool& players_sent_this_pass);
   void load_chunks_around_players();
   asio::awaitable<void> save_world(bool force = false, bool allow_without_players = false);
+  // Asks for a commit soon: a save starts now, or right after the running one.
+  void request_commit();
+  // Runs a save that starts after this call (waiting for a running one first)
+  // and answers whether it committed.
+  asio::awaitable<bool> commit_now();
+  // A connected player's record reaches the database with the next commit,
+  // together with everything else changed by then.
   void _save_player(Player& player);
+  // Writes a consistent copy of the committed world to backups/ beside the
+  // database (after a commit) and prunes old copies; answers the file name, or
+  // nothing after a console line on failure.
+  asio::awaitable<std::optional<std::string>> backup_world();
   void _cleanup_distant_chunks();
 
   // Replication.
@@ -149,6 +182,13 @@ class GameServer : public RuleEvents {
   asio::awaitable<void> run_chat_command(ClientSession& session, Player& player,
                                          const std::string& command_text);
   void disconnect_cleanup(ClientSession& session, bool save_allowed);
+  // The stored record of a username: a departed player's record that waits for
+  // (or is in) a commit wins over the database row.
+  std::optional<StoredPlayer> load_player_record(const std::string& username);
+  PlayerRow player_row(const Player& player) const;
+  std::shared_ptr<PreparedSave> prepare_save(bool force);
+  void write_save(PreparedSave& save);
+  void save_before_shutdown();
   bool may_use_commands(const std::string& username) const;
   Map build_player_record(const Player& player) const;
   void apply_udp_moves();
@@ -195,6 +235,16 @@ class GameServer : public RuleEvents {
   double last_players_update_ = 0.0;
   std::chrono::steady_clock::time_point last_chunkflow_log_{};
   bool saving_ = false;
+  bool save_again_ = false;  // a commit was asked for while a save ran
+  std::uint64_t saves_started_ = 0;
+  std::uint64_t saves_finished_ = 0;
+  std::uint64_t last_good_save_ = 0;
+  // Records of players who left, by username, until a commit holds them.
+  std::map<std::string, PlayerRow> departed_players_;
+  std::map<std::string, PlayerRow> committing_players_;  // in the running save
+  std::shared_ptr<PreparedSave> inflight_save_;
+  std::mutex save_write_mutex_;  // one save writes at a time; shutdown waits for it
+  bool backup_running_ = false;
 
   ServerMetrics metrics_;
   std::unique_ptr<MetricsHttpServer> metrics_http_;

@@ -91,16 +91,11 @@ asio::awaitable<void> GameServer::handle_client(asio::ip::tcp::socket socket) {
         auto older = other;
         disconnect_cleanup(*older, true);
         older->connection->close();
-        try {
-          database_->save_all();
-        } catch (const std::exception& e) {
-          console_print(std::string("⚠️ Error saving player: ") + e.what());
-        }
         break;
       }
     }
 
-    std::optional<StoredPlayer> saved = database_->load_player(username);
+    std::optional<StoredPlayer> saved = load_player_record(username);
     double x = 0.0;
     double y = 0.0;
     if (saved) {
@@ -166,11 +161,7 @@ asio::awaitable<void> GameServer::handle_client(asio::ip::tcp::socket socket) {
       player->starter_tools_given = true;
       if (added) {
         _mark_inventory_dirty(player_id);
-        try {
-          _save_player(*player);
-          database_->save_all();
-        } catch (const std::exception&) {
-        }
+        request_commit();
       }
     }
 
@@ -258,20 +249,7 @@ asio::awaitable<void> GameServer::handle_client(asio::ip::tcp::socket socket) {
     log_category(DiagnosticCategory::Players, std::string("   Error in client loop: ") + e.what());
   }
 
-  if (!session->cleaned_up) {
-    const bool last = sessions_.size() == 1;
-    disconnect_cleanup(*session, !stopping_);
-    if (last && !stopping_ && running_) {
-      try {
-        co_await save_world(false, true);
-      } catch (const std::exception&) {
-        try {
-          database_->save_all();
-        } catch (const std::exception&) {
-        }
-      }
-    }
-  }
+  if (!session->cleaned_up) disconnect_cleanup(*session, !stopping_);
   connection->close();
 }
 
@@ -290,14 +268,9 @@ void GameServer::disconnect_cleanup(ClientSession& session, bool save_allowed) {
       player->play_start_time = 0;
     }
     if (save_allowed && !stopping_) {
-      try {
-        _save_player(*player);
-        // Commits only while others remain; the last player's save is committed
-        // by the world save that follows.
-        if (sessions_.size() > 1) database_->save_all();
-      } catch (const std::exception& e) {
-        console_print(std::string("⚠️ Error saving player: ") + e.what());
-      }
+      // The record waits for a commit that also holds every chest, item and
+      // chunk this player changed; a login of the same name reads it from here.
+      departed_players_.insert_or_assign(player->username, player_row(*player));
     }
   }
   if (Player* player = entities_->get_as<Player>(id)) rules_->forget_player(*player);
@@ -308,6 +281,7 @@ void GameServer::disconnect_cleanup(ClientSession& session, bool save_allowed) {
   players_memory_.erase(id);
   if (udp_) udp_->forget_player(id);
   broadcast(Map{{"type", std::string(msg::PLAYER_LEFT)}, {"player_id", id}});
+  if (save_allowed && !stopping_) request_commit();
 }
 
 void GameServer::broadcast(const Map& message, const ClientSession* except) {

@@ -148,6 +148,21 @@ asio::awaitable<void> GameServer::run_chat_command(ClientSession& session, Playe
       }
       co_return;
     }
+    case ChatCommand::Backup: {
+      if (backup_running_) {
+        _send_private_chat_to_writer(session, "warning", tr::CHAT_BACKUP_BUSY, {}, "");
+        co_return;
+      }
+      auto backing_up = backup_world();
+      const std::optional<std::string> file = co_await std::move(backing_up);
+      if (file) {
+        _send_private_chat_to_writer(session, "success", tr::CHAT_BACKUP_DONE,
+                                     Map{{"file", "backups/" + *file}}, "");
+      } else {
+        _send_private_chat_to_writer(session, "error", tr::CHAT_BACKUP_FAILED, {}, "");
+      }
+      co_return;
+    }
     case ChatCommand::None:
     case ChatCommand::Unknown:
       break;

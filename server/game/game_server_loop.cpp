@@ -201,69 +201,6 @@ void GameServer::load_chunks_around_players() {
   }
 }
 
-Map GameServer::build_player_record(const Player& player) const {
-  Map record{{"health", player.health},
-             {"hunger", player.hunger},
-             {"radiation", player.radiation},
-             {"cold", player.cold},
-             {"layer_id", player.layer_id},
-             {"starter_tools_given", player.starter_tools_given},
-             {"inventory", inventory_to_map(player.inventory)},
-             {"harvest_progress", player.harvest_progress},
-             {"deaths", player.deaths},
-             {"total_playtime_seconds", player.total_playtime_seconds}};
-  record.set("harvesting_target", player.harvesting_target ? Value(*player.harvesting_target) : Value());
-  return record;
-}
-
-void GameServer::_save_player(Player& player) {
-  database_->save_player(player.id, player.username, player.layer_id, player.x, player.y,
-                         build_player_record(player));
-}
-
-asio::awaitable<void> GameServer::save_world(bool force, bool allow_without_players) {
-  if (!force && !allow_without_players && sessions_.empty()) co_return;
-  if (saving_ || stopped_) co_return;
-  saving_ = true;
-  log_category(DiagnosticCategory::Saves, "💾 Auto-saving world...");
-  const auto start = Clock::now();
-  try {
-    // Everything the worker writes is copied here, on the loop thread: entity
-    // rows, player records and the clock. Chunks are copied row by row under the
-    // world's own lock by save_all_chunks.
-    EntitySaveBatch entity_batch = entities_->prepare_entity_save(force);
-    struct PlayerRow {
-      std::int64_t id;
-      std::string username;
-      int layer;
-      double x, y;
-      Map data;
-    };
-    std::vector<PlayerRow> players;
-    for (auto& [id, session] : sessions_) {
-      if (const Player* p = entities_->get_as<Player>(id)) {
-        players.push_back(PlayerRow{p->id, p->username, p->layer_id, p->x, p->y, build_player_record(*p)});
-      }
-    }
-    const double game_time = world_->game_time();
-    co_await on_worker([&, game_time]() -> int {
-      database_->save_world_metadata(seed_, game_time, false);
-      world_->save_all_chunks(force);
-      entities_->write_entity_save(entity_batch);
-      for (const auto& row : players)
-        database_->save_player(row.id, row.username, row.layer, row.x, row.y, row.data);
-      database_->save_all();
-      return 0;
-    });
-    log_category(DiagnosticCategory::Saves, "✅ World saved!");
-    _cleanup_distant_chunks();
-  } catch (const std::exception& e) {
-    console_print(std::string("⚠️ Error saving world: ") + e.what());
-  }
-  metrics_.record_autosave(seconds_between(start, Clock::now()));
-  saving_ = false;
-}
-
 void GameServer::_cleanup_distant_chunks() {
   if (sessions_.empty()) return;
   std::set<ChunkKey> needed;

@@ -256,40 +256,81 @@ void World::finish(const ChunkKey& key, const std::shared_ptr<Chunk>& chunk, std
 // ---------------------------------------------------------------------------
 // Saving, edits and residency
 
+namespace {
+
+// The persisted part of a chunk record.
+Chunk copy_for_save(const Chunk& chunk) {
+  Chunk copy;
+  copy.tiles = chunk.tiles;
+  copy.tile_corners = chunk.tile_corners;
+  copy.floor_tiles = chunk.floor_tiles;
+  copy.wall_tiles = chunk.wall_tiles;
+  copy.revision = chunk.revision;
+  return copy;
+}
+
+}  // namespace
+
 int World::save_all_chunks(bool force, const std::function<void(const ChunkKey&)>& after_write) {
-  if (database_ == nullptr) return 0;
-  std::vector<ChunkKey> keys;
+  return write_chunk_save(prepare_chunk_save(force), after_write);
+}
+
+ChunkSaveBatch World::prepare_chunk_save(bool force) {
+  ChunkSaveBatch batch;
+  batch.force = force;
+  if (database_ == nullptr) return batch;
   if (force) {
-    keys = loaded_keys();
+    batch.keys = loaded_keys();
   } else {
     std::lock_guard lock(dirty_mutex_);
-    keys.assign(dirty_.begin(), dirty_.end());
+    batch.keys.assign(dirty_.begin(), dirty_.end());
   }
-  if (keys.empty()) return 0;
+  std::lock_guard lock(chunks_mutex_);
+  save_pending_.clear();
+  for (const ChunkKey& key : batch.keys) save_pending_.emplace(key, std::nullopt);
+  return batch;
+}
+
+int World::write_chunk_save(const ChunkSaveBatch& batch,
+                            const std::function<void(const ChunkKey&)>& after_write) {
+  if (database_ == nullptr || batch.keys.empty()) return 0;
+  const bool force = batch.force;
+  struct ForgetPending {
+    World& world;
+    ~ForgetPending() {
+      std::lock_guard lock(world.chunks_mutex_);
+      world.save_pending_.clear();
+    }
+  } forget_pending{*this};
 
   int saved_count = 0;
   std::vector<ChunkKey> clean;
-  for (const ChunkKey& key : keys) {
-    // Copy the record under the map lock, write it without that lock.
+  for (const ChunkKey& key : batch.keys) {
+    // Copy the record under the map lock (or take the copy an edit kept), write
+    // it without that lock.
     std::shared_ptr<Chunk> chunk;
     Chunk copy;
     {
       std::lock_guard lock(chunks_mutex_);
+      std::optional<Chunk> before_edit;
+      if (auto p = save_pending_.find(key); p != save_pending_.end()) {
+        before_edit = std::move(p->second);
+        save_pending_.erase(p);
+      }
       auto it = chunks_.find(key);
       if (it == chunks_.end()) {
         clean.push_back(key);
         continue;
       }
       chunk = it->second;
-      if (!force && !has_unsaved_changes(*chunk)) {
+      if (before_edit) {
+        copy = std::move(*before_edit);
+      } else if (!force && !has_unsaved_changes(*chunk)) {
         clean.push_back(key);
         continue;
+      } else {
+        copy = copy_for_save(*chunk);
       }
-      copy.tiles = chunk->tiles;
-      copy.tile_corners = chunk->tile_corners;
-      copy.floor_tiles = chunk->floor_tiles;
-      copy.wall_tiles = chunk->wall_tiles;
-      copy.revision = chunk->revision;
     }
     database_->save_chunk(key.layer_id, key.chunk_x, key.chunk_y, copy.tiles, copy.tile_corners,
                           copy.floor_tiles, copy.wall_tiles);
@@ -324,7 +365,11 @@ bool World::edit_chunk(const ChunkKey& key, const std::function<bool(Chunk&)>& e
   {
     std::lock_guard lock(chunks_mutex_);
     auto it = chunks_.find(key);
-    if (it == chunks_.end() || !edit(*it->second)) return false;
+    if (it == chunks_.end()) return false;
+    // A prepared save that has not copied this chunk yet writes it as it was.
+    if (auto p = save_pending_.find(key); p != save_pending_.end() && !p->second)
+      p->second = copy_for_save(*it->second);
+    if (!edit(*it->second)) return false;
   }
   add_dirty(key);
   return true;

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -43,6 +44,12 @@ struct WorldExecutors {
   // Runs a blocking task (a database read) on a worker thread; the process-wide
   // ChunkIO pool when empty.
   std::function<void(Task)> run_blocking;
+};
+
+// The chunks one save will write, chosen at one instant on the loop thread.
+struct ChunkSaveBatch {
+  bool force = false;
+  std::vector<ChunkKey> keys;
 };
 
 class World {
@@ -81,6 +88,16 @@ class World {
   // lock only for its own statement. `after_write`, when given, is called after
   // each row is written and before the chunk is marked clean.
   int save_all_chunks(bool force, const std::function<void(const ChunkKey&)>& after_write = {});
+
+  // The same in two halves, for a save whose rows must all show one instant.
+  // prepare_chunk_save (loop thread) picks the chunks to write; until
+  // write_chunk_save (any thread, one save at a time) has copied a picked
+  // chunk, the first edit of it keeps a copy of its contents from before the
+  // edit, and that copy is what gets written. The edit itself stays dirty for
+  // the next save.
+  ChunkSaveBatch prepare_chunk_save(bool force);
+  int write_chunk_save(const ChunkSaveBatch& batch,
+                       const std::function<void(const ChunkKey&)>& after_write = {});
 
   // Game clock.
   void update_time(double real_seconds);
@@ -135,6 +152,9 @@ class World {
 
   mutable std::mutex chunks_mutex_;  // the chunk map and the contents of loaded records
   std::unordered_map<ChunkKey, std::shared_ptr<Chunk>, ChunkKeyHash> chunks_;
+  // Chunks picked by a prepared save and not yet copied by it, with their
+  // contents from before the first edit since the prepare (under chunks_mutex_).
+  std::unordered_map<ChunkKey, std::optional<Chunk>, ChunkKeyHash> save_pending_;
 
   mutable std::mutex dirty_mutex_;
   std::set<ChunkKey> dirty_;

@@ -140,6 +140,7 @@ REQUIRED_KEYS = [
     "crafting.missing_station", "crafting.missing_items", "crafting.inventory_full",
     "chat.time_usage", "chat.time_set", "chat.layer_usage", "chat.layer_blocked",
     "chat.layer_switched", "chat.unknown_command", "chat.dig_success", "chat.dig_failed",
+    "chat.backup_done", "chat.backup_failed", "chat.backup_busy",
     "ui.crafting.title", "ui.crafting.button", "ui.crafting.empty", "ui.crafting.requires",
     "ui.crafting.search_placeholder", "ui.crafting.station_label", "ui.death.title",
     "ui.death.stats", "ui.death.respawn", "ui.debug.pos", "ui.debug.time", "ui.debug.zoom",
@@ -160,7 +161,7 @@ REQUIRED_KEYS = [
 # placeholders each text must offer, by key
 REQUIRED_PLACEHOLDERS = {
     "crafting.success": {"item", "qty"}, "chat.time_set": {"time"}, "chat.layer_switched": {"layer"},
-    "chat.unknown_command": {"command"}, "ui.death.stats": {"deaths", "playtime"},
+    "chat.unknown_command": {"command"}, "chat.backup_done": {"file"}, "ui.death.stats": {"deaths", "playtime"},
     "ui.debug.pos": {"x", "y"}, "ui.debug.time": {"value"}, "ui.debug.zoom": {"value"},
     "ui.environment.radiation_status": {"value"}, "ui.environment.cold_status": {"value"},
     "ui.layer.status": {"layer"},
