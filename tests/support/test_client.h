@@ -103,6 +103,20 @@ class TestClient {
     return out;
   }
 
+  // Everything already queued plus what arrives within `window`, in arrival order.
+  std::vector<Map> drain(std::chrono::milliseconds window) {
+    const auto deadline = std::chrono::steady_clock::now() + window;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (!pump(std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                      std::chrono::steady_clock::now()))) {
+        break;
+      }
+    }
+    std::vector<Map> out(std::make_move_iterator(inbox_.begin()), std::make_move_iterator(inbox_.end()));
+    inbox_.clear();
+    return out;
+  }
+
   // True when the server closed the connection.
   bool closed_by_server(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
