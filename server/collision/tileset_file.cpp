@@ -64,12 +64,16 @@ ShapePolygon parse_points(std::string_view text, ShapePoint origin, const std::s
   return points;
 }
 
-// Each coordinate is finite on its own, but an offset added to its object's
-// position can overflow; such an outline is as malformed as an unreadable one.
-ShapePolygon finite_outline(ShapePolygon polygon, const std::string& context) {
+// Outlines are drawn on tile images a few hundred pixels wide. A point far
+// beyond any image (an offset added to its object's position can even overflow)
+// makes shape areas and insets meaningless, so such an outline is as malformed
+// as an unreadable one.
+constexpr double MAX_OUTLINE_COORDINATE = 1.0e9;
+
+ShapePolygon bounded_outline(ShapePolygon polygon, const std::string& context) {
   for (const ShapePoint& p : polygon) {
-    if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
-      throw TilesetError(context + ": collision outline lies outside the range of numbers");
+    if (!(std::fabs(p.x) <= MAX_OUTLINE_COORDINATE) || !(std::fabs(p.y) <= MAX_OUTLINE_COORDINATE)) {
+      throw TilesetError(context + ": collision outline lies outside the range of a tile image");
     }
   }
   return polygon;
@@ -91,13 +95,13 @@ std::optional<ShapePolygon> object_shape(const XMLElement& object, const std::st
     if (w <= 0.0 || h <= 0.0) return std::nullopt;
     const double x = origin.x;
     const double y = origin.y;
-    return finite_outline(ShapePolygon{{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}}, context);
+    return bounded_outline(ShapePolygon{{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}}, context);
   }
   if (std::string_view(child->Name()) != "polygon") return std::nullopt;
   const char* points_text = child->Attribute("points");
   ShapePolygon polygon = parse_points(points_text != nullptr ? points_text : "", origin, context);
   if (polygon.size() < 3) return std::nullopt;
-  return finite_outline(std::move(polygon), context);
+  return bounded_outline(std::move(polygon), context);
 }
 
 std::optional<ImageSize> image_size(const XMLElement& tile) {

@@ -80,7 +80,13 @@ std::int64_t roll_quantity(std::int64_t min, std::int64_t max, std::mt19937& rng
 }  // namespace
 
 LootTables parse_loot_tables(std::string_view json_text) {
-  const json doc = json::parse(json_text.begin(), json_text.end());
+  json doc;
+  try {
+    doc = json::parse(json_text.begin(), json_text.end());
+  } catch (const json::exception& e) {
+    // Not only syntax errors: a number too large for a double is one too.
+    throw std::runtime_error(e.what());
+  }
   if (!doc.is_object()) throw std::runtime_error("loot file is not a JSON object");
   LootTables tables;
   auto resources = doc.find("resources");

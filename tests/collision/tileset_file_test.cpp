@@ -84,7 +84,10 @@ TEST(TilesetFile, MalformedInputThrowsWithAReason) {
        "malformed polygon point"},
       {tileset_with_objects(R"(<object><polygon points="0,0 1,inf 2,2"/></object>)"),
        "malformed polygon point"},
-      // Finite numbers whose sum with the object's position is not.
+      // Finite numbers whose sum with the object's position is not, and points far
+      // beyond any tile image.
+      {tileset_with_objects(R"(<object x="0" y="0"><polygon points="0,0 2e9,0 0,1"/></object>)"),
+       "outside the range"},
       {tileset_with_objects(R"(<object x="1e308" y="0"><polygon points="0,0 1e308,0 0,1"/></object>)"),
        "outside the range"},
       {tileset_with_objects(R"(<object x="1e308" y="0" width="1e308" height="1"/>)"), "outside the range"},

@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 #include <random>
+#include <stdexcept>
 #include <string>
 
 #include "server/entities/biome_loot.h"
@@ -102,6 +103,15 @@ TEST(BiomeLoot, BrokenFilesWarnOnceAndMeanNoTables) {
     EXPECT_EQ(out.find(prefix), 0u) << out;
     EXPECT_EQ(out.find(prefix, 1), std::string::npos) << "warned twice: " << out;
     EXPECT_EQ(loot.files_read(), 1);
+  }
+}
+
+TEST(BiomeLoot, EveryUnreadableTextRaisesTheSameKindOfError) {
+  // A number beyond the range of a double is refused by the JSON reader with an
+  // error of its own kind; callers see one kind for every unreadable text.
+  for (const char* text : {R"({"resources":{"tree":{"base_drops":[{"item":"a","min":2e370}]}}})",
+                           R"({"resources":)", "[1]"}) {
+    EXPECT_THROW(parse_loot_tables(text), std::runtime_error) << text;
   }
 }
 

@@ -1,13 +1,12 @@
 // Fuzz target for the biome loot table reader and the drop roll that uses its
-// tables. Invariants (abort on violation): a document that is not JSON raises a
-// parse error and one that is not an object std::runtime_error; nothing else
-// escapes (a malformed entry is skipped, not a reason to drop the file); every entry kept
+// tables. Invariants (abort on violation): a document that is not JSON or not an
+// object raises std::runtime_error; nothing else escapes (a malformed entry is
+// skipped, not a reason to drop the file); every entry kept
 // has an item id and max >= min, a finite chance for bonus drops; a roll yields
 // only positive quantities within the entry's bounds.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <nlohmann/json.hpp>
 #include <random>
 #include <stdexcept>
 #include <string_view>
@@ -46,8 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   LootTables tables;
   try {
     tables = parse_loot_tables(text);
-  } catch (const nlohmann::json::parse_error&) {
-    return 0;
   } catch (const std::runtime_error&) {
     return 0;
   }

@@ -6,6 +6,7 @@
 // finite bounds and area.
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -17,8 +18,11 @@ namespace {
 
 using namespace morevanth;
 
-void check(bool condition) {
-  if (!condition) std::abort();
+void check(bool condition, const char* what) {
+  if (!condition) {
+    std::fprintf(stderr, "invariant violated: %s\n", what);
+    std::abort();
+  }
 }
 
 }  // namespace
@@ -32,17 +36,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     return 0;
   }
   for (const auto& [id, tile] : data.tiles) {
-    check(id >= 0);
-    if (tile.image) check(tile.image->width > 0 && tile.image->height > 0);
+    check(id >= 0, "tile ids are not negative");
+    if (tile.image) check(tile.image->width > 0 && tile.image->height > 0, "image sizes are positive");
     if (!tile.collision) continue;
-    check(tile.collision->size() >= 3);
-    for (const ShapePoint& p : *tile.collision) check(std::isfinite(p.x) && std::isfinite(p.y));
+    check(tile.collision->size() >= 3, "outlines have three points");
+    for (const ShapePoint& p : *tile.collision)
+      check(std::isfinite(p.x) && std::isfinite(p.y), "outline points are finite");
     const auto shape = PreparedShape::build_inset(*tile.collision, SERVER_COLLISION_INSET_PX);
     if (!shape) continue;
     const ShapeBounds b = shape->bounds();
-    check(std::isfinite(b.min_x) && std::isfinite(b.max_x) && std::isfinite(b.min_y) &&
-          std::isfinite(b.max_y));
-    check(std::isfinite(shape->area()) && shape->area() >= 0.0);
+    check(
+        std::isfinite(b.min_x) && std::isfinite(b.max_x) && std::isfinite(b.min_y) && std::isfinite(b.max_y),
+        "prepared bounds are finite");
+    check(std::isfinite(shape->area()) && shape->area() >= 0.0, "prepared area is finite");
     (void)shape->contains_strictly((b.min_x + b.max_x) / 2, (b.min_y + b.max_y) / 2);
   }
   return 0;

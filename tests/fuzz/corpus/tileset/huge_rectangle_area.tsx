@@ -1,0 +1,1 @@
+<tileset><tile id="0"><objectgroup><object x="1e308" y="1e308"><polygon point="s0,0 1e@08,0 1e308,1e308"/></object></objectgroup></tile><tile id="2"><objectgroup><object x="1e108" y="0" width="1e308" height="1"/></objectgroup></tile></tileset>
