@@ -73,16 +73,20 @@ bool TcpConnection::send(std::string bytes) {
 
 asio::awaitable<void> TcpConnection::write_loop() {
   while (open_ && !queue_.empty()) {
+    // The bytes being written belong to this loop: close() clears the queue, and
+    // may do so while a write is still in flight.
+    const std::string bytes = std::move(queue_.front());
+    queue_.pop_front();
     std::error_code ec;
-    const std::size_t n = co_await asio::async_write(socket_, asio::buffer(queue_.front()),
+    const std::size_t n = co_await asio::async_write(socket_, asio::buffer(bytes),
                                                      asio::redirect_error(asio::use_awaitable, ec));
+    if (!open_) break;
     if (ec) {
       close();
       break;
     }
     bytes_sent_ += n;
-    queued_bytes_ -= queue_.front().size();
-    queue_.pop_front();
+    queued_bytes_ -= bytes.size();
   }
   writing_ = false;
   drained_.cancel();
