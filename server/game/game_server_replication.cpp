@@ -3,9 +3,12 @@
 #include <fmt/core.h>
 
 #include <cmath>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "server/game/game_server.h"
 #include "server/game/server_log.h"
+#include "server/replication/list_message.h"
 #include "shared/constants.h"
 #include "shared/inventory.h"
 #include "shared/messages.h"
@@ -72,6 +75,20 @@ double since(Clock::time_point t, Clock::time_point now) {
 asio::awaitable<void> GameServer::send_state_updates() {
   if (sessions_.empty()) co_return;
   const PlayerSnapshots snaps = build_player_snapshots(*entities_);
+  // Receivers due a state_update. Their lists share most entries (a crowd sees
+  // the same nodes and players), so every distinct snapshot is copied once and
+  // encoded once, and each message is put together from those encodings.
+  struct Outgoing {
+    std::shared_ptr<ClientSession> session;
+    Signature signature;
+    Clock::time_point now;
+    std::size_t entities = 0;
+    std::size_t players = 0;
+  };
+  std::vector<Outgoing> outgoing;
+  std::vector<std::vector<std::uint32_t>> lists;
+  std::vector<Map> distinct;
+  std::unordered_map<const Map*, std::uint32_t> index;
   // Copy the session list: a write failure may end a connection while we await.
   std::vector<std::shared_ptr<ClientSession>> sessions;
   for (auto& [id, s] : sessions_) sessions.push_back(s);
@@ -94,28 +111,15 @@ asio::awaitable<void> GameServer::send_state_updates() {
       const auto now = Clock::now();
       const bool changed = !session->last_state_signature || *session->last_state_signature != sig;
       if (changed || since(session->last_state_send, now) >= STATE_FORCED_RESEND) {
-        ++state_seq_;
-        Array entities;
-        entities.reserve(list.size());
-        for (const Map* m : list) entities.emplace_back(*m);
-        Map message{{"type", std::string(msg::STATE_UPDATE)},
-                    {"entities", std::move(entities)},
-                    {"game_time", world_->game_time()},
-                    {"state_seq", state_seq_}};
-        // Lists of nearby entities can be long: encode off the loop.
-        // Made in its own statement: g++ 12 mishandles temporaries with destructors
-        // inside a co_await expression.
-        auto encoding = on_worker([m = std::move(message)] { return Protocol::pack(m); });
-        std::string bytes = co_await std::move(encoding);
-        if (session->cleaned_up) continue;
-        session->last_state_bytes = bytes.size();
-        session->last_state_entities = list.size();
-        session->last_state_nearby = list.size() - players_in_list;
-        metrics_.record_bytes(Stream::StateUpdate, bytes.size());
-        session->connection->send(std::move(bytes));
-        session->last_state_signature = sig;
-        session->last_state_send = now;
-        session->last_time_update = now;
+        std::vector<std::uint32_t> entries;
+        entries.reserve(list.size());
+        for (const Map* m : list) {
+          const auto [it, inserted] = index.try_emplace(m, static_cast<std::uint32_t>(distinct.size()));
+          if (inserted) distinct.push_back(*m);
+          entries.push_back(it->second);
+        }
+        lists.push_back(std::move(entries));
+        outgoing.push_back(Outgoing{session, sig, now, list.size(), players_in_list});
       } else if (!session->last_time_update || since(*session->last_time_update, now) >= TIME_UPDATE_GAP) {
         const std::string bytes =
             Protocol::pack(Map{{"type", std::string(msg::TIME_UPDATE)}, {"game_time", world_->game_time()}});
@@ -129,12 +133,64 @@ asio::awaitable<void> GameServer::send_state_updates() {
           fmt::format("⚠️ Failed to send state update to player {}: {}", session->username, e.what()));
     }
   }
+  if (outgoing.empty()) co_return;
+
+  std::vector<std::int64_t> seqs;
+  for (std::size_t i = 0; i < outgoing.size(); ++i) seqs.push_back(++state_seq_);
+  // Lists of nearby entities can be long: encode off the loop, in one job.
+  // Made in its own statement: g++ 12 mishandles temporaries with destructors
+  // inside a co_await expression.
+  auto encoding = on_worker([snapshots = std::move(distinct), lists = std::move(lists),
+                             seqs = std::move(seqs), game_time = world_->game_time()] {
+    std::vector<std::string> encoded;
+    encoded.reserve(snapshots.size());
+    for (const Map& m : snapshots) encoded.push_back(Protocol::pack(m));
+    std::vector<std::string> messages;
+    std::vector<const std::string*> parts;
+    for (std::size_t k = 0; k < lists.size(); ++k) {
+      const ListMessage message(msg::STATE_UPDATE, field::ENTITIES,
+                                Map{{"game_time", game_time}, {"state_seq", seqs[k]}});
+      parts.clear();
+      for (std::uint32_t i : lists[k]) parts.push_back(&encoded[i]);
+      messages.push_back(message.assemble(parts));
+    }
+    return messages;
+  });
+  std::vector<std::string> messages;
+  try {
+    messages = co_await std::move(encoding);
+  } catch (const std::exception& e) {
+    log_category(DiagnosticCategory::Network,
+                 fmt::format("⚠️ Failed to encode state updates: {}", e.what()));
+    co_return;
+  }
+  for (std::size_t k = 0; k < outgoing.size(); ++k) {
+    Outgoing& o = outgoing[k];
+    ClientSession& session = *o.session;
+    if (session.cleaned_up) continue;
+    session.last_state_bytes = messages[k].size();
+    session.last_state_entities = o.entities;
+    session.last_state_nearby = o.entities - o.players;
+    metrics_.record_bytes(Stream::StateUpdate, messages[k].size());
+    session.connection->send(std::move(messages[k]));
+    session.last_state_signature = o.signature;
+    session.last_state_send = o.now;
+    session.last_time_update = o.now;
+  }
 }
 
 void GameServer::send_players_updates() {
   if (sessions_.empty() || !udp_ || !udp_->running()) return;
   const PlayerSnapshots snaps = build_player_snapshots(*entities_);
   const auto now = Clock::now();
+  // Each snapshot is encoded once per pass, when first needed; a receiver's
+  // datagram is put together from those encodings.
+  std::unordered_map<const Map*, std::string> encodings;
+  auto encoded = [&encodings](const Map* m) -> const std::string& {
+    auto it = encodings.find(m);
+    if (it == encodings.end()) it = encodings.emplace(m, Protocol::pack(*m)).first;
+    return it->second;
+  };
   for (auto& [id, session] : sessions_) {
     try {
       const Player* r = entities_->get_as<Player>(id);
@@ -146,49 +202,45 @@ void GameServer::send_players_updates() {
           since(mem->second.sent, now) < PLAYERS_FORCED_RESEND) {
         continue;
       }
-      // A datagram must fit the receivers' 4096-byte buffer: keep the own
-      // snapshot and the nearest others that fit; the rest still arrive by
-      // state_update.
-      std::vector<const Map*> fitted = list;
-      std::string bytes;
       const std::int64_t seq = players_seq_ + 1;
-      auto encode = [&](const std::vector<const Map*>& entries) {
-        Array players;
-        players.reserve(entries.size());
-        for (const Map* m : entries) players.emplace_back(*m);
-        return Protocol::pack(Map{{"type", std::string(msg::PLAYERS_UPDATE)},
-                                  {"players", std::move(players)},
-                                  {"players_seq", seq}});
-      };
-      bytes = encode(fitted);
-      if (bytes.size() > UDP_MAX_DATAGRAM) {
+      const ListMessage message(msg::PLAYERS_UPDATE, field::PLAYERS, Map{{"players_seq", seq}});
+      std::size_t total = 0;
+      for (const Map* m : list) total += encoded(m).size();
+      std::vector<const Map*> chosen = list;
+      if (message.size(list.size(), total) > UDP_MAX_DATAGRAM) {
+        // A datagram must fit the receivers' 4096-byte buffer: keep the own
+        // snapshot and the nearest others that fit; the rest still arrive by
+        // state_update.
         const Map* own = &snaps.own.at(id);
+        const std::unordered_set<const Map*> in_list(list.begin(), list.end());
         std::vector<std::pair<double, const Map*>> others;
         for (const auto& [oid, p] : entities_->players()) {
           if (oid == id) continue;
           const Map* snap = &snaps.pub.at(oid);
-          if (std::find(list.begin(), list.end(), snap) == list.end()) continue;
+          if (in_list.count(snap) == 0) continue;
           others.emplace_back((p->x - r->x) * (p->x - r->x) + (p->y - r->y) * (p->y - r->y), snap);
         }
         std::sort(others.begin(), others.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
-        // Grow the nearest set while it fits, then restore registry order.
-        std::vector<const Map*> chosen{own};
+        std::unordered_set<const Map*> keep{own};
+        total = encoded(own).size();
         for (const auto& [d, snap] : others) {
-          std::vector<const Map*> trial = chosen;
-          trial.push_back(snap);
-          std::vector<const Map*> ordered;
-          for (const Map* m : list) {
-            if (std::find(trial.begin(), trial.end(), m) != trial.end()) ordered.push_back(m);
-          }
-          std::string attempt = encode(ordered);
-          if (attempt.size() > UDP_MAX_DATAGRAM) break;
-          chosen = std::move(trial);
-          bytes = std::move(attempt);
+          const std::size_t grown = total + encoded(snap).size();
+          if (message.size(keep.size() + 1, grown) > UDP_MAX_DATAGRAM) break;
+          keep.insert(snap);
+          total = grown;
         }
-        if (chosen.size() == 1) bytes = encode(chosen);
-        if (bytes.size() > UDP_MAX_DATAGRAM) continue;
+        // Registry order, as in the full list.
+        chosen.clear();
+        for (const Map* m : list) {
+          if (keep.count(m) != 0) chosen.push_back(m);
+        }
+        if (message.size(chosen.size(), total) > UDP_MAX_DATAGRAM) continue;
       }
+      std::vector<const std::string*> parts;
+      parts.reserve(chosen.size());
+      for (const Map* m : chosen) parts.push_back(&encoded(m));
+      const std::string bytes = message.assemble(parts);
       players_seq_ = seq;
       if (!udp_->send_to_player(id, bytes)) continue;
       metrics_.record_bytes(Stream::PlayersUpdate, bytes.size());

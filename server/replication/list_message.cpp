@@ -1,0 +1,52 @@
+#include "server/replication/list_message.h"
+
+#include <stdexcept>
+
+#include "shared/protocol.h"
+
+namespace morevanth {
+
+std::size_t array_header_size(std::size_t n) {
+  if (n < 16) return 1;
+  if (n <= 0xffff) return 3;
+  return 5;
+}
+
+void append_array_header(std::string& out, std::size_t n) {
+  if (n < 16) {
+    out.push_back(static_cast<char>(0x90 | n));
+  } else if (n <= 0xffff) {
+    out.push_back(static_cast<char>(0xdc));
+    out.push_back(static_cast<char>(n >> 8));
+    out.push_back(static_cast<char>(n & 0xff));
+  } else {
+    out.push_back(static_cast<char>(0xdd));
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((n >> shift) & 0xff));
+  }
+}
+
+ListMessage::ListMessage(std::string_view type, std::string_view list_key, const Map& trailing) {
+  if (trailing.size() > 13) throw std::invalid_argument("ListMessage: too many trailing entries");
+  head_.push_back(static_cast<char>(0x80 | (2 + trailing.size())));  // fixmap
+  Protocol::pack_into(head_, Value("type"));
+  Protocol::pack_into(head_, Value(type));
+  Protocol::pack_into(head_, Value(list_key));
+  for (const auto& [key, value] : trailing) {
+    Protocol::pack_into(tail_, Value(key));
+    Protocol::pack_into(tail_, value);
+  }
+}
+
+std::string ListMessage::assemble(const std::vector<const std::string*>& entries) const {
+  std::size_t bytes = 0;
+  for (const std::string* e : entries) bytes += e->size();
+  std::string out;
+  out.reserve(size(entries.size(), bytes));
+  out += head_;
+  append_array_header(out, entries.size());
+  for (const std::string* e : entries) out += *e;
+  out += tail_;
+  return out;
+}
+
+}  // namespace morevanth
