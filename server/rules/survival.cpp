@@ -52,6 +52,32 @@ int surface_code_at(const World& world, double x, double y) {
   return codes.empty() ? -1 : codes.front();
 }
 
+// Surface terrain codes of the side x side tiles from (tx0, ty0), row by row,
+// copied a chunk at a time (this runs for every player every step). Tiles of a
+// chunk that is not loaded, or has no terrain grid, keep the value in `grid`.
+void fill_terrain_window(const World& world, long long tx0, long long ty0, int side,
+                         std::vector<std::int32_t>& grid) {
+  const long long tx1 = tx0 + side;  // exclusive
+  const long long ty1 = ty0 + side;
+  for (long long chunk_y = floor_div(ty0, CHUNK_SIZE); chunk_y * CHUNK_SIZE < ty1; ++chunk_y) {
+    for (long long chunk_x = floor_div(tx0, CHUNK_SIZE); chunk_x * CHUNK_SIZE < tx1; ++chunk_x) {
+      const auto chunk = world.get_chunk(static_cast<int>(chunk_x), static_cast<int>(chunk_y), 0);
+      if (!chunk || chunk->tiles.size() != static_cast<std::size_t>(CHUNK_SIZE)) continue;
+      const long long x_begin = std::max(tx0, chunk_x * CHUNK_SIZE);
+      const long long x_end = std::min(tx1, (chunk_x + 1) * CHUNK_SIZE);
+      const long long y_begin = std::max(ty0, chunk_y * CHUNK_SIZE);
+      const long long y_end = std::min(ty1, (chunk_y + 1) * CHUNK_SIZE);
+      for (long long ty = y_begin; ty < y_end; ++ty) {
+        const auto& tiles = chunk->tiles[static_cast<std::size_t>(ty - chunk_y * CHUNK_SIZE)];
+        std::int32_t* out = &grid[static_cast<std::size_t>((ty - ty0) * side + (x_begin - tx0))];
+        for (long long tx = x_begin; tx < x_end; ++tx) {
+          *out++ = tiles[static_cast<std::size_t>(tx - chunk_x * CHUNK_SIZE)];
+        }
+      }
+    }
+  }
+}
+
 void restore_vitals(Player& player) {
   player.health = MAX_HEALTH;
   player.hunger = MAX_HUNGER;
@@ -70,14 +96,7 @@ double _find_nearest_water_distance(const World& world, double x, double y, doub
   const long long cy = trunc_tile(y);
   const int side = 2 * n + 1;
   std::vector<std::int32_t> grid(static_cast<std::size_t>(side) * side, 1);
-  TerrainReader reader(world, 0);
-  for (int row = 0; row < side; ++row) {
-    for (int col = 0; col < side; ++col) {
-      if (const auto code = reader.tile_code(cx - n + col, cy - n + row)) {
-        grid[static_cast<std::size_t>(row) * side + col] = *code;
-      }
-    }
-  }
+  fill_terrain_window(world, cx - n, cy - n, side, grid);
   const double d2 = water_grid_min_distance(grid, side, side, static_cast<int>(cx - n),
                                             static_cast<int>(cy - n), x, y, TILE_SIZE);
   return d2 >= WATER_NONE_THRESHOLD ? NO_WATER_DISTANCE : std::sqrt(d2);
