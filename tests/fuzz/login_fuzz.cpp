@@ -14,14 +14,13 @@
 #include "server/chat/chat_text.h"
 #include "server/chat/login_name.h"
 #include "shared/protocol.h"
+#include "tests/fuzz/fuzz_check.h"
 
 namespace {
 
-using namespace morevanth;
+using morevanth::fuzz::check;
 
-void check(bool condition) {
-  if (!condition) std::abort();
-}
+using namespace morevanth;
 
 // Counts characters; false when `s` is not valid UTF-8 or holds a control character.
 bool clean_utf8(std::string_view s, std::size_t& chars) {

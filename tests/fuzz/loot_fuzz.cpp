@@ -12,14 +12,13 @@
 #include <string_view>
 
 #include "server/entities/biome_loot.h"
+#include "tests/fuzz/fuzz_check.h"
 
 namespace {
 
-using namespace morevanth;
+using morevanth::fuzz::check;
 
-void check(bool condition) {
-  if (!condition) std::abort();
-}
+using namespace morevanth;
 
 void check_entries(const std::vector<LootEntry>& entries) {
   for (const LootEntry& e : entries) {

@@ -8,12 +8,11 @@
 #include <string_view>
 
 #include "shared/recipes.h"
+#include "tests/fuzz/fuzz_check.h"
 
 namespace {
 
-void check(bool condition) {
-  if (!condition) std::abort();
-}
+using morevanth::fuzz::check;
 
 }  // namespace
 

@@ -29,25 +29,34 @@ bool run_file(const std::filesystem::path& path) {
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
-  LLVMFuzzerTestOneInput(nullptr, 0);
-  std::size_t runs = 1;
+  // Every file is listed before the first run: a target may change the working
+  // directory (one that runs a server in a directory of its own does).
+  std::vector<fs::path> files;
   bool ok = true;
   for (int i = 1; i < argc; ++i) {
-    const fs::path arg(argv[i]);
-    std::vector<fs::path> files;
+    const fs::path arg = fs::absolute(argv[i]);
     std::error_code ec;
     if (fs::is_directory(arg, ec)) {
-      for (const auto& entry : fs::recursive_directory_iterator(arg, ec)) {
-        if (entry.is_regular_file()) files.push_back(entry.path());
+      std::vector<fs::path> found;
+      for (auto it = fs::recursive_directory_iterator(arg, ec);
+           !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_regular_file()) found.push_back(it->path());
       }
-      std::sort(files.begin(), files.end());
+      if (ec || found.empty()) {
+        std::fprintf(stderr, "no inputs in %s\n", arg.c_str());
+        ok = false;
+      }
+      std::sort(found.begin(), found.end());
+      files.insert(files.end(), found.begin(), found.end());
     } else {
       files.push_back(arg);
     }
-    for (const auto& f : files) {
-      ok = run_file(f) && ok;
-      ++runs;
-    }
+  }
+  LLVMFuzzerTestOneInput(nullptr, 0);
+  std::size_t runs = 1;
+  for (const auto& f : files) {
+    ok = run_file(f) && ok;
+    ++runs;
   }
   std::printf("replayed %zu inputs\n", runs);
   return ok ? 0 : 1;

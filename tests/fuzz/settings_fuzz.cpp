@@ -17,14 +17,13 @@
 #include "server/config/environment.h"
 #include "server/config/server_settings.h"
 #include "shared/seed.h"
+#include "tests/fuzz/fuzz_check.h"
 
 namespace {
 
-using namespace morevanth;
+using morevanth::fuzz::check;
 
-void check(bool condition) {
-  if (!condition) std::abort();
-}
+using namespace morevanth;
 
 bool valid_name(const std::string& name) {
   if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;

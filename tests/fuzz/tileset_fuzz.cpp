@@ -13,17 +13,13 @@
 #include "server/collision/prepared_shape.h"
 #include "server/collision/tileset_file.h"
 #include "shared/constants.h"
+#include "tests/fuzz/fuzz_check.h"
 
 namespace {
 
-using namespace morevanth;
+using morevanth::fuzz::check;
 
-void check(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "invariant violated: %s\n", what);
-    std::abort();
-  }
-}
+using namespace morevanth;
 
 }  // namespace
 
