@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <string>
 
 #include "server/database/database.h"
@@ -118,21 +119,25 @@ TEST_F(Gameplay, HarvestingATreeWithTheAxeBringsWoodAndItsDiscovery) {
   Bot b(c);
   ASSERT_TRUE(b.join("Lumberjack")) << server_->log();
   EXPECT_EQ(b.knowledge().count("resource_wood"), 0u);
-  std::optional<std::int64_t> tree;
-  for (int i = 0; i < 40 && !tree; ++i) {
+  // The nearest tree the bot can walk to (one behind water is skipped).
+  bool felled = false;
+  std::set<std::int64_t> tried;
+  for (int i = 0; i < 60 && !felled; ++i) {
     b.pump(100ms);
-    auto trees = b.map().resources("tree", 0, b.x(), b.y());
-    if (!trees.empty()) tree = trees.front()->id;
     if (i == 10) b.request_chunks_around(3);
+    for (const bot::SeenEntity* tree : b.map().resources("tree", 0, b.x(), b.y())) {
+      if (tried.insert(tree->id).second) {
+        felled = b.harvest(tree->id, "tool_scrap_axe", 40.0);
+        break;
+      }
+    }
+    if (tried.size() >= 3) break;
   }
-  ASSERT_TRUE(tree) << "no tree near the spawn point";
-  const int updates_before = b.inventory_updates();
-  ASSERT_TRUE(b.harvest(*tree, "tool_scrap_axe", 60.0)) << server_->log();
+  ASSERT_TRUE(felled) << "no reachable tree near the spawn point\n" << server_->log();
   for (int i = 0; i < 40 && b.count("resource_wood") == 0; ++i) b.pump(50ms);
   // A tree yields 4 to 8 wood.
   EXPECT_GE(b.count("resource_wood"), 4);
   EXPECT_LE(b.count("resource_wood"), 8);
-  EXPECT_GT(b.inventory_updates(), updates_before);
   for (int i = 0; i < 20 && b.knowledge_updates().empty(); ++i) b.pump(50ms);
   EXPECT_NE(std::find(b.knowledge_updates().begin(), b.knowledge_updates().end(), "resource_wood"),
             b.knowledge_updates().end());

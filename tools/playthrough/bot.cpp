@@ -85,7 +85,6 @@ void Bot::handle(Map m) {
     pending_.push_back(std::move(m));
   } else if (type == "inventory_update") {
     if (const Map* inv = m.get_map("inventory")) inventory_ = *inv;
-    ++inventory_updates_;
   } else if (type == "knowledge_state") {
     if (const Array* items = m.get_array("items")) {
       for (const Value& v : *items) {
@@ -255,13 +254,17 @@ bool Bot::walk_to(const std::function<bool(const Tile&)>& goal, double timeout_s
     }
     auto path = map_.plan(layer_, tile_of(x_, feet_y()), goal);
     if (!path) {
+      log_(fmt::format("no known way from ({:.0f}, {:.0f})", x_, feet_y()));
       stand_still();
       if (++no_path > 3) return false;
       request_chunks_around(3);
       pump(400ms);
       continue;
     }
-    if (follow(*path, goal, deadline)) {
+    const double walking = now_s();
+    const bool arrived = follow(*path, goal, deadline);
+    log_(fmt::format("walked to ({:.0f}, {:.0f}) in {:.2f} s", x_, feet_y(), now_s() - walking));
+    if (arrived) {
       stand_still();
       return true;
     }
@@ -328,7 +331,7 @@ std::optional<std::int64_t> Bot::place_furniture(const std::string& item_id) {
                  {"world_y", cy},
                  {"item_id", item_id},
                  {"direction", "S"}});
-        for (int i = 0; i < 60; ++i) {
+        for (int i = 0; i < 200; ++i) {  // up to 10 s
           pump(50ms);
           for (const auto& [eid, e] : map_.entities()) {
             if (!before.count(eid) && e.type == ENTITY_TYPES::FURNITURE &&
@@ -373,7 +376,7 @@ std::optional<std::int64_t> Bot::mark_hole(const std::function<bool(double, doub
         if (dist < 48.0 || dist > 130.0 || !clear_footprint(cx, cy)) continue;
         if (accept && !accept(cx, cy)) continue;
         send(Map{{"type", "dig_place"}, {"x", cx}, {"y", cy}});
-        for (int i = 0; i < 60; ++i) {
+        for (int i = 0; i < 200; ++i) {  // up to 10 s
           pump(50ms);
           for (const auto& [eid, e] : map_.entities()) {
             if (e.type == ENTITY_TYPES::HOLE && e.layer_id == 0 && std::hypot(e.x - cx, e.y - cy) < 1.0) {

@@ -41,7 +41,6 @@ class Bot {
   // The first main slot holding the item.
   std::optional<int> slot_of(const std::string& item_id) const;
   const Map& inventory() const { return inventory_; }
-  int inventory_updates() const { return inventory_updates_; }
   const std::set<std::string>& knowledge() const { return knowledge_; }
   const std::vector<std::string>& knowledge_updates() const { return knowledge_updates_; }
   // Game minutes the world clock advanced since the bot first saw it.
@@ -92,7 +91,6 @@ class Bot {
   std::deque<Map> pending_;
   Map own_;
   Map inventory_;
-  int inventory_updates_ = 0;
   std::set<std::string> knowledge_;
   std::vector<std::string> knowledge_updates_;
   double x_ = 0.0;

@@ -138,6 +138,7 @@ void BotMap::apply_state_entities(const Array& entities, double x, double y, int
       ++it;
     }
   }
+  refresh_entity_blocks();
 }
 
 bool BotMap::has_chunk(int layer, std::int64_t cx, std::int64_t cy) const {
@@ -181,18 +182,24 @@ int BotMap::wall_at(int layer, const Tile& t) const {
   return c->walls[ly][lx];
 }
 
-bool BotMap::blocked_by_entity(int layer, const Tile& t) const {
-  const auto [cx, cy] = tile_centre(t);
+void BotMap::refresh_entity_blocks() {
+  entity_blocked_.clear();
   for (const auto& [id, e] : entities_) {
-    if (e.layer_id != layer || std::abs(e.x - cx) > 200.0 || std::abs(e.y - cy) > 200.0) continue;
-    if (const auto box = blocking_box(e); box && box_touches_tile(*box, t)) return true;
+    const auto box = blocking_box(e);
+    if (!box) continue;
+    const Tile lo = tile_of(box->cx - box->hx, box->cy - box->hy);
+    const Tile hi = tile_of(box->cx + box->hx, box->cy + box->hy);
+    for (std::int64_t ty = lo.y; ty <= hi.y; ++ty) {
+      for (std::int64_t tx = lo.x; tx <= hi.x; ++tx) {
+        if (box_touches_tile(*box, Tile{tx, ty})) entity_blocked_.insert({e.layer_id, tx, ty});
+      }
+    }
   }
-  return false;
 }
 
 bool BotMap::standable(int layer, const Tile& t) const {
   return terrain_open(layer, t) && wall_at(layer, t) == 0 && !learned_blocked_.count({layer, t.x, t.y}) &&
-         !blocked_by_entity(layer, t);
+         !entity_blocked_.count({layer, t.x, t.y});
 }
 
 std::optional<std::vector<Tile>> BotMap::plan(int layer, const Tile& from,

@@ -77,11 +77,13 @@ class BotMap {
     std::vector<std::vector<int>> walls;
   };
   const StoredChunk* chunk_for(int layer, const Tile& t, int& lx, int& ly) const;
-  bool blocked_by_entity(int layer, const Tile& t) const;
+  // Recomputes the tiles that entity shapes may cover.
+  void refresh_entity_blocks();
 
   std::map<std::tuple<int, std::int64_t, std::int64_t>, StoredChunk> chunks_;
   std::map<std::int64_t, SeenEntity> entities_;
   std::set<std::tuple<int, std::int64_t, std::int64_t>> learned_blocked_;
+  std::set<std::tuple<int, std::int64_t, std::int64_t>> entity_blocked_;
 };
 
 }  // namespace morevanth::bot

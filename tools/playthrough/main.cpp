@@ -6,6 +6,7 @@
 #include <fmt/core.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -13,6 +14,7 @@
 
 int main(int argc, char** argv) {
   using namespace morevanth;
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // progress lines show up at once in a log file
   int port = 5555;
   std::string username = "Pathfinder";
   std::string until = "ingot";

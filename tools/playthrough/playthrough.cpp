@@ -228,9 +228,10 @@ class Run {
     return bot_.count("ingot_iron") > 0;
   }
 
+  // Mines one iron ore node to its end (ore a rock happened to drop does not count).
   bool mine_iron() {
     int explorations = 0;
-    while (!out_of_time() && !bot_.dead() && bot_.count("resource_metal") == 0) {
+    while (!out_of_time() && !bot_.dead()) {
       const SeenEntity* ore = nullptr;
       for (const SeenEntity* e : bot_.map().resources("iron_ore", bot_.layer(), bot_.x(), bot_.y())) {
         if (!given_up_.count(e->id)) {
@@ -244,11 +245,17 @@ class Run {
         continue;
       }
       const std::int64_t id = ore->id;
+      const long long before = bot_.count("resource_metal");
       say(fmt::format("mining iron ore {} at ({:.0f}, {:.0f})", id, ore->x, ore->y));
-      if (!bot_.harvest(id, PICKAXE, std::min(90.0, remaining()))) given_up_.insert(id);
-      bot_.pump(200ms);
+      if (!bot_.harvest(id, PICKAXE, std::min(90.0, remaining()))) {
+        given_up_.insert(id);
+        continue;
+      }
+      for (int i = 0; i < 20 && bot_.count("resource_metal") <= before; ++i) bot_.pump(100ms);
+      say(fmt::format("the ore gave {} metal", bot_.count("resource_metal") - before));
+      return bot_.count("resource_metal") > before;
     }
-    return bot_.count("resource_metal") > 0;
+    return false;
   }
 
  private:
@@ -300,7 +307,9 @@ PlaythroughResult run_playthrough(Bot& bot, Stage until, double time_budget_s) {
   auto reached = [&](Stage s) {
     result.reached = s;
     result.any_stage = true;
-    run.say(fmt::format("stage {} done", stage_name(s)));
+    const std::string what =
+        s == Stage::Wood ? std::string("materials gathered") : fmt::format("stage {} done", stage_name(s));
+    run.say(fmt::format("{} (health {:.0f})", what, bot.own_snapshot().get_number("health", 100.0)));
     return s == until;
   };
   auto finish = [&]() {
