@@ -386,8 +386,14 @@ const HostileCase CASES[] = {
     {"UdpFromStrangersAndStolenIds",
      [](HostileInput& t) {
        TestClient& b = t.bystander();
-       for (int i = 0; i < 5; ++i) b.udp_hello();
-       ASSERT_TRUE(b.udp().receive());  // udp_welcome: the bystander's address is bound
+       // The bystander's own address is bound first.
+       bool welcomed = false;
+       for (int i = 0; i < 20 && !welcomed; ++i) {
+         b.udp_hello();
+         auto reply = b.udp().receive();
+         welcomed = reply && reply->get_str("type") == "udp_welcome";
+       }
+       ASSERT_TRUE(welcomed) << t.server().log();
        const std::size_t lines_before = t.log_lines();
        UdpTestSocket stranger;
        const int port = b.udp_port();
