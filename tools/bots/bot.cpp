@@ -121,6 +121,7 @@ asio::awaitable<void> Bot::run(const Phase& phase) {
 }
 
 bool Bot::arrived() const {
+  if (reached_area_) return true;
   std::lock_guard lock(mutex_);
   if (!position_) return false;
   const double half = options_.area_px / 2.0;
@@ -252,6 +253,7 @@ void Bot::think(Clock::time_point now) {
   }
   if (dead) {
     velocity_ = {};
+    reached_area_ = false;  // a respawn puts it back at the spawn point
     harvesting_ = false;
     if (!respawn_pending_) {
       respawn_pending_ = true;
@@ -340,28 +342,46 @@ bool Bot::try_harvest(Clock::time_point now, Vec2 pos) {
 }
 
 void Bot::decide_movement(Clock::time_point now, Vec2 pos) {
-  // Blocked (water, a wall, an unloaded chunk): try another way for a moment.
+  // Blocked (water, a wall, an unloaded chunk) when a moving bot has hardly moved.
+  bool stuck = false;
   if (now >= stuck_check_at_) {
     const double moved = std::hypot(pos.x - stuck_check_pos_.x, pos.y - stuck_check_pos_.y);
     const bool trying = velocity_.x != 0.0 || velocity_.y != 0.0;
     stuck_check_at_ = now + STUCK_PERIOD;
     stuck_check_pos_ = pos;
-    if (trying && moved < STUCK_DISTANCE) next_decision_ = now;
+    stuck = trying && moved < STUCK_DISTANCE;
+    if (moved > 4 * STUCK_DISTANCE && now >= detour_until_) detours_ = 0;
   }
-  if (now < next_decision_) return;
   const double half = options_.area_px / 2.0;
   const double dx = centre_.x - pos.x;
   const double dy = centre_.y - pos.y;
   const bool outside = std::abs(dx) > half || std::abs(dy) > half;
-  int direction = static_cast<int>(uniform(0.0, 8.0)) % 8;
-  double hold_s = uniform(1.0, 3.0);
-  if (outside && uniform(0.0, 1.0) < 0.75) {
+  if (!outside) reached_area_ = true;
+  int direction = 0;
+  if (outside) {
+    // Head for the area; around an obstacle, turn away from the heading to one
+    // side, further with every failed try, and swap sides after a few.
+    if (stuck) {
+      if (detours_ == 0 || detours_ % 4 == 0) detour_side_ = uniform(0.0, 1.0) < 0.5 ? -1 : 1;
+      ++detours_;
+      detour_until_ = now + std::chrono::milliseconds(static_cast<int>(800 + 400 * std::min(detours_, 6)));
+    } else if (now < next_decision_) {
+      return;
+    }
     direction = velocity_to_direction_index(dx, dy);
-    hold_s = uniform(0.5, 1.5);
-  } else if (!outside && uniform(0.0, 1.0) < 0.15) {
-    velocity_ = {};
-    next_decision_ = now + std::chrono::milliseconds(static_cast<int>(uniform(500, 1500)));
-    return;
+    if (now < detour_until_) direction += detour_side_ * (1 + std::min((detours_ - 1) % 4, 2));
+    direction = ((direction % 8) + 8) % 8;
+    next_decision_ = now + std::chrono::milliseconds(250);
+  } else {
+    detours_ = 0;
+    if (!stuck && now < next_decision_) return;
+    if (uniform(0.0, 1.0) < 0.15) {
+      velocity_ = {};
+      next_decision_ = now + std::chrono::milliseconds(static_cast<int>(uniform(500, 1500)));
+      return;
+    }
+    direction = static_cast<int>(uniform(0.0, 8.0)) % 8;
+    next_decision_ = now + std::chrono::milliseconds(static_cast<int>(uniform(1000, 3000)));
   }
   // Like the keyboard: each axis at full speed; the server scales a diagonal.
   const double angle = direction * 45.0 * M_PI / 180.0;
@@ -369,7 +389,6 @@ void Bot::decide_movement(Clock::time_point now, Vec2 pos) {
   const double cy = std::sin(angle);
   velocity_ = {std::abs(cx) < 0.3 ? 0.0 : std::copysign(PLAYER_SPEED, cx),
                std::abs(cy) < 0.3 ? 0.0 : std::copysign(PLAYER_SPEED, cy)};
-  next_decision_ = now + std::chrono::milliseconds(static_cast<int>(hold_s * 1000));
 }
 
 void Bot::send_movement(Clock::time_point now) {

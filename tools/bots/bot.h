@@ -70,6 +70,7 @@ class Bot {
 
   bool connect_finished() const { return connect_finished_; }
   bool connected() const { return client_.connected(); }
+  // Has reached its area (it may wander near the edge afterwards).
   bool arrived() const;
   const NetworkClient& client() const { return client_; }
 
@@ -118,6 +119,10 @@ class Bot {
   Clock::time_point stuck_check_at_{};
   Vec2 stuck_check_pos_{};
   bool harvesting_ = false;
+  bool reached_area_ = false;  // has been inside its area once
+  int detours_ = 0;            // failed tries around the current obstacle
+  int detour_side_ = 1;
+  Clock::time_point detour_until_{};
   bool respawn_pending_ = false;
   Vec2 velocity_{};
   Vec2 last_sent_velocity_{};
