@@ -93,6 +93,9 @@ asio::awaitable<void> GameServer::send_state_updates() {
   std::vector<std::shared_ptr<ClientSession>> sessions;
   for (auto& [id, s] : sessions_) sessions.push_back(s);
   std::vector<Entity*> nearby;
+  // Each snapshot's part of the change digest, worked out once per pass.
+  std::unordered_map<const Map*, std::string> sig_entries;
+  std::vector<const std::string*> sig_parts;
   for (auto& session : sessions) {
     if (session->cleaned_up || !session->connection->is_open()) continue;
     const Player* r = entities_->get_as<Player>(session->player_id);
@@ -107,7 +110,13 @@ asio::awaitable<void> GameServer::send_state_updates() {
         if (e->entity_type == ENTITY_TYPES::PLAYER) continue;
         list.push_back(&e->to_dict());
       }
-      const Signature sig = state_signature(list);
+      sig_parts.clear();
+      for (const Map* m : list) {
+        auto it = sig_entries.find(m);
+        if (it == sig_entries.end()) it = sig_entries.emplace(m, state_signature_entry(*m)).first;
+        sig_parts.push_back(&it->second);
+      }
+      const Signature sig = signature_of(sig_parts);
       const auto now = Clock::now();
       const bool changed = !session->last_state_signature || *session->last_state_signature != sig;
       if (changed || since(session->last_state_send, now) >= STATE_FORCED_RESEND) {
@@ -191,12 +200,20 @@ void GameServer::send_players_updates() {
     if (it == encodings.end()) it = encodings.emplace(m, Protocol::pack(*m)).first;
     return it->second;
   };
+  std::unordered_map<const Map*, std::string> sig_entries;
+  std::vector<const std::string*> sig_parts;
   for (auto& [id, session] : sessions_) {
     try {
       const Player* r = entities_->get_as<Player>(id);
       if (r == nullptr || !udp_->is_bound(id)) continue;
       std::vector<const Map*> list = player_list(*entities_, snaps, *r);
-      const Signature sig = players_signature(list);
+      sig_parts.clear();
+      for (const Map* m : list) {
+        auto it = sig_entries.find(m);
+        if (it == sig_entries.end()) it = sig_entries.emplace(m, players_signature_entry(*m)).first;
+        sig_parts.push_back(&it->second);
+      }
+      const Signature sig = signature_of(sig_parts);
       auto mem = players_memory_.find(id);
       if (mem != players_memory_.end() && mem->second.signature == sig &&
           since(mem->second.sent, now) < PLAYERS_FORCED_RESEND) {

@@ -46,15 +46,6 @@ class Digest {
  public:
   Digest() : ctx_(EVP_MD_CTX_new(), EVP_MD_CTX_free) { EVP_DigestInit_ex(ctx_.get(), EVP_md5(), nullptr); }
 
-  void add(const std::vector<std::int32_t>& ints) {
-    for (std::int32_t i : ints) {
-      const auto u = static_cast<std::uint32_t>(i);
-      const unsigned char bytes[4] = {static_cast<unsigned char>(u), static_cast<unsigned char>(u >> 8),
-                                      static_cast<unsigned char>(u >> 16),
-                                      static_cast<unsigned char>(u >> 24)};
-      EVP_DigestUpdate(ctx_.get(), bytes, sizeof bytes);
-    }
-  }
   void add(const std::string& text) { EVP_DigestUpdate(ctx_.get(), text.data(), text.size()); }
 
   Signature finish() {
@@ -81,10 +72,24 @@ struct Entry {
   }
 };
 
-void add_facing(Digest& d, const Map& m) {
+void append_facing(std::string& out, const Map& m) {
   const Value* f = m.find("facing_direction");
   if (f == nullptr) return;
-  if (const std::string* s = f->as_str(); s != nullptr && !s->empty()) d.add(*s);
+  if (const std::string* s = f->as_str(); s != nullptr && !s->empty()) out += *s;
+}
+
+// The integers little-endian, 4 bytes each, as the digest takes them.
+std::string entry_bytes(const Entry& e) {
+  std::string out;
+  out.reserve(e.ints.size() * 4 + 12);
+  for (std::int32_t i : e.ints) {
+    const auto u = static_cast<std::uint32_t>(i);
+    out.push_back(static_cast<char>(u & 0xff));
+    out.push_back(static_cast<char>((u >> 8) & 0xff));
+    out.push_back(static_cast<char>((u >> 16) & 0xff));
+    out.push_back(static_cast<char>((u >> 24) & 0xff));
+  }
+  return out;
 }
 
 }  // namespace
@@ -96,44 +101,69 @@ std::optional<std::int32_t> quantize(const Value* v) {
   return round_half_even(*n);
 }
 
+std::string state_signature_entry(const Map& m) {
+  Entry e;
+  e.push(int_field(m, "id"));
+  auto type = int_field(m, "type");
+  e.push(type);
+  e.push(quantize(m.find("x")));
+  e.push(quantize(m.find("y")));
+  const bool is_player = type && *type == 0;
+  const bool is_resource = type && *type == 5;
+  if (is_resource) {
+    const Value* bh = m.find("being_harvested");
+    bool harvested = false;
+    if (bh != nullptr) harvested = bh->as_bool().value_or(bh->as_number().value_or(0.0) != 0.0);
+    e.push(harvested ? 1 : 0);
+    const Value* hid = m.find("harvester_id");
+    std::int32_t harvester = 0;
+    if (hid != nullptr) {
+      if (auto i = hid->as_int(); i && *i >= std::numeric_limits<std::int32_t>::min() &&
+                                  *i <= std::numeric_limits<std::int32_t>::max()) {
+        harvester = static_cast<std::int32_t>(*i);
+      }
+    }
+    e.push(harvester);
+    double progress = m.get_number("harvest_progress", 0.0);
+    if (!std::isfinite(progress)) progress = 0.0;
+    progress = std::clamp(progress, 0.0, 1.0);
+    e.push(round_half_even(progress * 100.0));
+    e.push(int_field(m, "health"));
+  } else {
+    e.push(quantize(m.find("vx")));
+    e.push(quantize(m.find("vy")));
+  }
+  if (!e.ok) return {};
+  std::string out = entry_bytes(e);
+  if (is_player) append_facing(out, m);
+  return out;
+}
+
+std::string players_signature_entry(const Map& m) {
+  Entry e;
+  e.push(int_field(m, "id"));
+  e.push(quantize(m.find("x")));
+  e.push(quantize(m.find("y")));
+  e.push(quantize(m.find("vx")));
+  e.push(quantize(m.find("vy")));
+  if (!e.ok) return {};
+  std::string out = entry_bytes(e);
+  append_facing(out, m);
+  return out;
+}
+
+Signature signature_of(const std::vector<const std::string*>& entries) {
+  Digest digest;
+  for (const std::string* e : entries) {
+    if (e != nullptr && !e->empty()) digest.add(*e);
+  }
+  return digest.finish();
+}
+
 Signature state_signature(const std::vector<const Map*>& entries) {
   Digest digest;
   for (const Map* m : entries) {
-    if (m == nullptr) continue;
-    Entry e;
-    e.push(int_field(*m, "id"));
-    auto type = int_field(*m, "type");
-    e.push(type);
-    e.push(quantize(m->find("x")));
-    e.push(quantize(m->find("y")));
-    const bool is_player = type && *type == 0;
-    const bool is_resource = type && *type == 5;
-    if (is_resource) {
-      const Value* bh = m->find("being_harvested");
-      bool harvested = false;
-      if (bh != nullptr) harvested = bh->as_bool().value_or(bh->as_number().value_or(0.0) != 0.0);
-      e.push(harvested ? 1 : 0);
-      const Value* hid = m->find("harvester_id");
-      std::int32_t harvester = 0;
-      if (hid != nullptr) {
-        if (auto i = hid->as_int(); i && *i >= std::numeric_limits<std::int32_t>::min() &&
-                                    *i <= std::numeric_limits<std::int32_t>::max()) {
-          harvester = static_cast<std::int32_t>(*i);
-        }
-      }
-      e.push(harvester);
-      double progress = m->get_number("harvest_progress", 0.0);
-      if (!std::isfinite(progress)) progress = 0.0;
-      progress = std::clamp(progress, 0.0, 1.0);
-      e.push(round_half_even(progress * 100.0));
-      e.push(int_field(*m, "health"));
-    } else {
-      e.push(quantize(m->find("vx")));
-      e.push(quantize(m->find("vy")));
-    }
-    if (!e.ok) continue;
-    digest.add(e.ints);
-    if (is_player) add_facing(digest, *m);
+    if (m != nullptr) digest.add(state_signature_entry(*m));
   }
   return digest.finish();
 }
@@ -141,16 +171,7 @@ Signature state_signature(const std::vector<const Map*>& entries) {
 Signature players_signature(const std::vector<const Map*>& entries) {
   Digest digest;
   for (const Map* m : entries) {
-    if (m == nullptr) continue;
-    Entry e;
-    e.push(int_field(*m, "id"));
-    e.push(quantize(m->find("x")));
-    e.push(quantize(m->find("y")));
-    e.push(quantize(m->find("vx")));
-    e.push(quantize(m->find("vy")));
-    if (!e.ok) continue;
-    digest.add(e.ints);
-    add_facing(digest, *m);
+    if (m != nullptr) digest.add(players_signature_entry(*m));
   }
   return digest.finish();
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "shared/value.h"
@@ -25,5 +26,12 @@ Signature state_signature(const std::vector<const Map*>& entries);
 
 // Digest of a players_update list.
 Signature players_signature(const std::vector<const Map*>& entries);
+
+// The bytes one entry adds to the digest (empty when the entry is left out). A
+// pass works them out once per snapshot and digests many receivers' lists with
+// signature_of, which gives the same digest as the functions above.
+std::string state_signature_entry(const Map& m);
+std::string players_signature_entry(const Map& m);
+Signature signature_of(const std::vector<const std::string*>& entries);
 
 }  // namespace morevanth
