@@ -306,7 +306,6 @@ PlaythroughResult run_playthrough(Bot& bot, Stage until, double time_budget_s) {
   PlaythroughResult result;
   auto reached = [&](Stage s) {
     result.reached = s;
-    result.any_stage = true;
     const std::string what =
         s == Stage::Wood ? std::string("materials gathered") : fmt::format("stage {} done", stage_name(s));
     run.say(fmt::format("{} (health {:.0f})", what, bot.own_snapshot().get_number("health", 100.0)));

@@ -17,8 +17,7 @@ const char* stage_name(Stage stage);
 
 struct PlaythroughResult {
   bool ok = false;
-  Stage reached = Stage::Wood;  // the last stage completed (meaningful when ok or partly done)
-  bool any_stage = false;
+  Stage reached = Stage::Wood;  // the last stage completed
   std::string failure;
 };
 
