@@ -1,5 +1,6 @@
 #include "server/entities/entity_manager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <string>
@@ -56,7 +57,7 @@ std::int64_t EntityManager::add_entity(std::unique_ptr<Entity> entity) {
   } else {
     e.mark_dirty();
     std::lock_guard lock(dirty_mutex_);
-    dirty_.insert(id);
+    note_dirty_locked(id);
   }
   return id;
 }
@@ -71,7 +72,7 @@ void EntityManager::mark_entity_dirty(std::int64_t id) {
   if (e == nullptr || is_player(*e)) return;
   e->mark_dirty();
   std::lock_guard lock(dirty_mutex_);
-  dirty_.insert(id);
+  note_dirty_locked(id);
 }
 
 void EntityManager::remove_entity(std::int64_t id) {
@@ -111,7 +112,7 @@ void EntityManager::update(double dt) {
     }
     if (e.persist_revision() != before && !is_player(e)) {
       std::lock_guard lock(dirty_mutex_);
-      dirty_.insert(id);
+      note_dirty_locked(id);
     }
     refile(*slot);
   }
@@ -198,22 +199,49 @@ void EntityManager::save_entity(std::int64_t id) {
 }
 
 EntitySaveBatch EntityManager::prepare_entity_save(bool force) {
-  EntitySaveBatch batch;
-  batch.force = force;
-  if (store_ == nullptr) return batch;
-  batch.deletes = std::move(pending_deletes_);
-  pending_deletes_.clear();
-  std::vector<std::int64_t> candidates;
+  EntitySaveCursor cursor = begin_entity_save(force);
+  continue_entity_save(cursor, std::chrono::microseconds::max());
+  return finish_entity_save(std::move(cursor));
+}
+
+void EntityManager::note_dirty_locked(std::int64_t id) {
+  dirty_.insert(id);
+  if (watching_changes_) changed_since_begin_.push_back(id);
+}
+
+EntitySaveCursor EntityManager::begin_entity_save(bool force) {
+  EntitySaveCursor cursor;
+  cursor.force = force;
+  cursor.batch.force = force;
+  if (store_ == nullptr) return cursor;
+  {
+    std::lock_guard lock(dirty_mutex_);
+    watching_changes_ = true;
+    changed_since_begin_.clear();
+  }
   if (force) {
-    candidates.reserve(entities_.size());
+    cursor.candidates.reserve(entities_.size());
     for (const auto& [id, slot] : entities_) {
-      if (!is_player(*slot.entity)) candidates.push_back(id);
+      if (!is_player(*slot.entity)) cursor.candidates.push_back(id);
     }
   } else {
     std::lock_guard lock(dirty_mutex_);
-    candidates.assign(dirty_.begin(), dirty_.end());
+    cursor.candidates.assign(dirty_.begin(), dirty_.end());
   }
-  for (std::int64_t id : candidates) {
+  return cursor;
+}
+
+bool EntityManager::continue_entity_save(EntitySaveCursor& cursor, std::chrono::microseconds budget) {
+  const auto start = std::chrono::steady_clock::now();
+  EntitySaveBatch& batch = cursor.batch;
+  const bool timed = budget != std::chrono::microseconds::max();
+  for (std::size_t copied = 0; cursor.next < cursor.candidates.size(); ++copied) {
+    // The clock is read every 64 rows (a row costs a few microseconds); every
+    // call copies at least those 64, so a small budget still gets through.
+    if (timed && copied > 0 && copied % 64 == 0 && std::chrono::steady_clock::now() - start >= budget) {
+      return false;
+    }
+    const std::int64_t id = cursor.candidates[cursor.next++];
     auto it = entities_.find(id);
     if (it == entities_.end() || is_player(*it->second.entity)) {
       batch.clean.emplace_back(id, nullptr);
@@ -221,12 +249,49 @@ EntitySaveBatch EntityManager::prepare_entity_save(bool force) {
     }
     const std::shared_ptr<Entity>& entity = it->second.entity;
     const std::int64_t revision = entity->persist_revision();
-    if (!force && revision <= entity->saved_revision()) {
+    if (!cursor.force && revision <= entity->saved_revision()) {
       batch.clean.emplace_back(id, entity);
       continue;
     }
+    cursor.written_at.emplace(id, batch.writes.size());
     batch.writes.push_back({entity, revision, to_entity_row(*entity)});
   }
+  return true;
+}
+
+EntitySaveBatch EntityManager::finish_entity_save(EntitySaveCursor cursor) {
+  continue_entity_save(cursor, std::chrono::microseconds::max());
+  EntitySaveBatch batch = std::move(cursor.batch);
+  if (store_ == nullptr) return batch;
+  // Only what was marked changed since the beginning needs a look: rows copied
+  // earlier are copied again, entities not among the candidates are added.
+  std::vector<std::int64_t> changed;
+  {
+    std::lock_guard lock(dirty_mutex_);
+    changed.swap(changed_since_begin_);
+    watching_changes_ = false;
+  }
+  std::sort(changed.begin(), changed.end());
+  changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+  for (std::int64_t id : changed) {
+    auto it = entities_.find(id);
+    if (it == entities_.end() || is_player(*it->second.entity)) continue;  // removed: deleted in this batch
+    const std::shared_ptr<Entity>& entity = it->second.entity;
+    const std::int64_t revision = entity->persist_revision();
+    if (auto w = cursor.written_at.find(id); w != cursor.written_at.end()) {
+      EntitySaveBatch::Write& write = batch.writes[w->second];
+      if (write.revision != revision) {
+        write.revision = revision;
+        write.row = to_entity_row(*entity);
+      }
+      continue;
+    }
+    if (!cursor.force && revision <= entity->saved_revision()) continue;
+    cursor.written_at.emplace(id, batch.writes.size());
+    batch.writes.push_back({entity, revision, to_entity_row(*entity)});
+  }
+  batch.deletes = std::move(pending_deletes_);
+  pending_deletes_.clear();
   return batch;
 }
 
@@ -262,10 +327,15 @@ int EntityManager::write_entity_save(const EntitySaveBatch& batch) {
     }
   }
   if (!batch.force) {
-    std::lock_guard lock(dirty_mutex_);
-    for (const auto& [id, entity] : clean) {
-      // Re-checked under the lock: a change that raced with the save keeps its id.
-      if (entity == nullptr || !entity->has_unsaved_changes()) dirty_.erase(id);
+    // In runs, so the simulation thread never waits long for the dirty set.
+    constexpr std::size_t RUN = 256;
+    for (std::size_t from = 0; from < clean.size(); from += RUN) {
+      std::lock_guard lock(dirty_mutex_);
+      for (std::size_t i = from; i < std::min(clean.size(), from + RUN); ++i) {
+        // Re-checked under the lock: a change that raced with the save keeps its id.
+        const auto& [id, entity] = clean[i];
+        if (entity == nullptr || !entity->has_unsaved_changes()) dirty_.erase(id);
+      }
     }
   }
   if (saved > 0) {

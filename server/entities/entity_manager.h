@@ -11,6 +11,7 @@
 // copied keeps a revision above the stored one and stays dirty.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -46,6 +47,16 @@ struct EntitySaveBatch {
   std::vector<std::pair<std::int64_t, std::shared_ptr<Entity>>> clean;
   // Ids removed since the last prepared save (deferred writes only).
   std::vector<std::int64_t> deletes;
+};
+
+// A save's row copies made a slice at a time over several simulation steps;
+// finish_entity_save turns it into the batch of one instant.
+struct EntitySaveCursor {
+  bool force = false;
+  std::vector<std::int64_t> candidates;
+  std::size_t next = 0;
+  EntitySaveBatch batch;
+  std::unordered_map<std::int64_t, std::size_t> written_at;  // id -> index in batch.writes
 };
 
 class EntityManager {
@@ -103,6 +114,14 @@ class EntityManager {
   int save_all_entities(bool force);
   // Simulation-thread half of a save: copies the rows to write.
   EntitySaveBatch prepare_entity_save(bool force);
+  // The same spread over several steps: begin picks the candidates, each
+  // continue copies rows for about `budget` (true once all are copied), and
+  // finish, in the step that is the save's instant, copies again what was
+  // marked changed since the beginning (and adds what was not a candidate), so
+  // the batch is as if prepare_entity_save had run in that step. One cursor at a time.
+  EntitySaveCursor begin_entity_save(bool force);
+  bool continue_entity_save(EntitySaveCursor& cursor, std::chrono::microseconds budget);
+  EntitySaveBatch finish_entity_save(EntitySaveCursor cursor);
   // Worker half: writes the copied rows and clears what is still clean.
   // Touches only the batch, the store, revisions and the dirty set.
   int write_entity_save(const EntitySaveBatch& batch);
@@ -152,8 +171,13 @@ class EntityManager {
   // worker, so that an older copy never overwrites a newer row or revives a
   // deleted one.
   std::mutex write_mutex_;
+  void note_dirty_locked(std::int64_t id);  // dirty_mutex_ held
+
   bool deferred_writes_ = false;
-  std::vector<std::int64_t> pending_deletes_;  // simulation thread only
+  // While a save's copy is spread over steps: ids marked changed since it began.
+  bool watching_changes_ = false;                  // under dirty_mutex_
+  std::vector<std::int64_t> changed_since_begin_;  // under dirty_mutex_
+  std::vector<std::int64_t> pending_deletes_;      // simulation thread only
 };
 
 }  // namespace morevanth

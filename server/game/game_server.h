@@ -186,7 +186,10 @@ class GameServer : public RuleEvents {
   // (or is in) a commit wins over the database row.
   std::optional<StoredPlayer> load_player_record(const std::string& username);
   PlayerRow player_row(const Player& player) const;
-  std::shared_ptr<PreparedSave> prepare_save(bool force);
+  // Copies a save at this instant; `copied` holds entity rows copied in
+  // earlier steps (begin/continue_entity_save), finished here.
+  std::shared_ptr<PreparedSave> prepare_save(bool force,
+                                             std::optional<EntitySaveCursor> copied = std::nullopt);
   void write_save(PreparedSave& save);
   void save_before_shutdown();
   bool may_use_commands(const std::string& username) const;

@@ -10,6 +10,7 @@
 
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
+#include <asio/post.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/use_awaitable.hpp>
 #include <ctime>
@@ -24,6 +25,8 @@ namespace morevanth {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+// Longest stretch of row copying between two turns of the event loop.
+constexpr std::chrono::microseconds PREPARE_SLICE{1000};
 
 // The worker half of a save; a plain callable (not a capturing coroutine lambda).
 struct WriteSaveJob {
@@ -91,10 +94,11 @@ std::optional<StoredPlayer> GameServer::load_player_record(const std::string& us
   return database_->load_player(username);
 }
 
-std::shared_ptr<PreparedSave> GameServer::prepare_save(bool force) {
+std::shared_ptr<PreparedSave> GameServer::prepare_save(bool force, std::optional<EntitySaveCursor> copied) {
   auto save = std::make_shared<PreparedSave>();
   save->game_time = world_->game_time();
-  save->entities = entities_->prepare_entity_save(force);
+  save->entities =
+      copied ? entities_->finish_entity_save(std::move(*copied)) : entities_->prepare_entity_save(force);
   save->chunks = world_->prepare_chunk_save(force);
   for (auto& [name, row] : departed_players_) committing_players_[name] = std::move(row);
   departed_players_.clear();
@@ -139,7 +143,14 @@ asio::awaitable<void> GameServer::save_world(bool force, bool allow_without_play
     log_category(DiagnosticCategory::Saves, "💾 Auto-saving world...");
     const auto start = Clock::now();
     try {
-      inflight_save_ = prepare_save(force);
+      // Entity rows are copied a slice at a time between steps; the save's
+      // instant is the step that finishes the copy (it re-copies what changed).
+      EntitySaveCursor cursor = entities_->begin_entity_save(force);
+      while (!entities_->continue_entity_save(cursor, PREPARE_SLICE)) {
+        co_await asio::post(io_, asio::use_awaitable);
+        if (stopped_) throw std::runtime_error("server stopping");
+      }
+      inflight_save_ = prepare_save(force, std::move(cursor));
       auto writing = on_worker(WriteSaveJob{this, inflight_save_, &GameServer::write_save});
       co_await std::move(writing);
       last_good_save_ = number;

@@ -1,5 +1,6 @@
 #include "server/world/world.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -281,14 +282,24 @@ ChunkSaveBatch World::prepare_chunk_save(bool force) {
   if (database_ == nullptr) return batch;
   if (force) {
     batch.keys = loaded_keys();
+    std::sort(batch.keys.begin(), batch.keys.end());
   } else {
     std::lock_guard lock(dirty_mutex_);
-    batch.keys.assign(dirty_.begin(), dirty_.end());
+    batch.keys.assign(dirty_.begin(), dirty_.end());  // a std::set: already sorted
   }
   std::lock_guard lock(chunks_mutex_);
-  save_pending_.clear();
-  for (const ChunkKey& key : batch.keys) save_pending_.emplace(key, std::nullopt);
+  save_keys_ = batch.keys;
+  save_copied_.assign(save_keys_.size(), 0);
+  save_before_edit_.clear();
   return batch;
+}
+
+std::optional<std::size_t> World::pending_save_index(const ChunkKey& key) const {
+  auto it = std::lower_bound(save_keys_.begin(), save_keys_.end(), key);
+  if (it == save_keys_.end() || *it != key) return std::nullopt;
+  const auto index = static_cast<std::size_t>(it - save_keys_.begin());
+  if (save_copied_[index] != 0) return std::nullopt;
+  return index;
 }
 
 int World::write_chunk_save(const ChunkSaveBatch& batch,
@@ -299,7 +310,9 @@ int World::write_chunk_save(const ChunkSaveBatch& batch,
     World& world;
     ~ForgetPending() {
       std::lock_guard lock(world.chunks_mutex_);
-      world.save_pending_.clear();
+      world.save_keys_.clear();
+      world.save_copied_.clear();
+      world.save_before_edit_.clear();
     }
   } forget_pending{*this};
 
@@ -313,9 +326,12 @@ int World::write_chunk_save(const ChunkSaveBatch& batch,
     {
       std::lock_guard lock(chunks_mutex_);
       std::optional<Chunk> before_edit;
-      if (auto p = save_pending_.find(key); p != save_pending_.end()) {
-        before_edit = std::move(p->second);
-        save_pending_.erase(p);
+      if (const auto index = pending_save_index(key)) {
+        save_copied_[*index] = 1;
+        if (auto p = save_before_edit_.find(key); p != save_before_edit_.end()) {
+          before_edit = std::move(p->second);
+          save_before_edit_.erase(p);
+        }
       }
       auto it = chunks_.find(key);
       if (it == chunks_.end()) {
@@ -343,11 +359,15 @@ int World::write_chunk_save(const ChunkSaveBatch& batch,
   if (!force) {
     // A key leaves the dirty set only while its chunk is still unchanged: an
     // edit between the clean check above and this point keeps it dirty.
-    std::lock_guard dirty_lock(dirty_mutex_);
-    std::lock_guard chunks_lock(chunks_mutex_);
-    for (const ChunkKey& key : clean) {
-      auto it = chunks_.find(key);
-      if (it == chunks_.end() || !has_unsaved_changes(*it->second)) dirty_.erase(key);
+    // In runs, so the loop thread never waits long for either lock.
+    constexpr std::size_t RUN = 256;
+    for (std::size_t from = 0; from < clean.size(); from += RUN) {
+      std::lock_guard dirty_lock(dirty_mutex_);
+      std::lock_guard chunks_lock(chunks_mutex_);
+      for (std::size_t i = from; i < std::min(clean.size(), from + RUN); ++i) {
+        auto it = chunks_.find(clean[i]);
+        if (it == chunks_.end() || !has_unsaved_changes(*it->second)) dirty_.erase(clean[i]);
+      }
     }
   }
 
@@ -367,8 +387,8 @@ bool World::edit_chunk(const ChunkKey& key, const std::function<bool(Chunk&)>& e
     auto it = chunks_.find(key);
     if (it == chunks_.end()) return false;
     // A prepared save that has not copied this chunk yet writes it as it was.
-    if (auto p = save_pending_.find(key); p != save_pending_.end() && !p->second)
-      p->second = copy_for_save(*it->second);
+    if (pending_save_index(key) && save_before_edit_.count(key) == 0)
+      save_before_edit_.emplace(key, copy_for_save(*it->second));
     if (!edit(*it->second)) return false;
   }
   add_dirty(key);

@@ -152,9 +152,15 @@ class World {
 
   mutable std::mutex chunks_mutex_;  // the chunk map and the contents of loaded records
   std::unordered_map<ChunkKey, std::shared_ptr<Chunk>, ChunkKeyHash> chunks_;
-  // Chunks picked by a prepared save and not yet copied by it, with their
-  // contents from before the first edit since the prepare (under chunks_mutex_).
-  std::unordered_map<ChunkKey, std::optional<Chunk>, ChunkKeyHash> save_pending_;
+  // The prepared save's chunks (sorted) and which of them it has copied, and
+  // the contents from before the first edit since the prepare of those edited
+  // before their copy (all under chunks_mutex_). A sorted list rather than a
+  // map keeps the prepare cheap with thousands of changed chunks.
+  std::vector<ChunkKey> save_keys_;
+  std::vector<char> save_copied_;
+  std::unordered_map<ChunkKey, Chunk, ChunkKeyHash> save_before_edit_;
+  // The position of `key` in save_keys_ while it waits for its copy.
+  std::optional<std::size_t> pending_save_index(const ChunkKey& key) const;
 
   mutable std::mutex dirty_mutex_;
   std::set<ChunkKey> dirty_;
