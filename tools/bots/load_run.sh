@@ -1,6 +1,7 @@
 #!/bin/bash
 # One load measurement: a fresh server in a temporary folder (metrics endpoint
 # on), the bots against it, then the server stopped. Extra arguments go to bots.
+# With --spread areas the bots are first placed into the world file (see bots --place-into).
 #   tools/bots/load_run.sh build-release -n 100 --spread areas -d 60
 set -eu
 build=${1:?usage: load_run.sh BUILD_DIR [bots options]}
@@ -12,7 +13,16 @@ port=${LOAD_PORT:-6301}
 metrics=$((port + 10))
 ln -s "$root/assets" "$work/assets"
 cd "$work"
-MOREVANTH_METRICS_PORT=$metrics "$build/bin/server" --port "$port" --new-world --seed load >server.log 2>&1 &
+# Spread bots start as saved players in their own areas: walking there from the
+# spawn takes minutes and many never arrive (lakes), which would measure a crowd.
+case " $* " in
+  *" areas "* | *"--spread=areas"*)
+    "$build/bin/bots" --place-into "$work/world.db" --world-seed load "$@"
+    world=()
+    ;;
+  *) world=(--new-world --seed load) ;;
+esac
+MOREVANTH_METRICS_PORT=$metrics "$build/bin/server" --port "$port" "${world[@]}" >server.log 2>&1 &
 server=$!
 trap 'rm -rf "$work"' EXIT
 i=0

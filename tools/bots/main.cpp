@@ -3,9 +3,11 @@
 #include <sys/resource.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <map>
 
 #include "shared/console.h"
+#include "tools/bots/player_placement.h"
 #include "tools/bots/swarm.h"
 #include "tools/bots/swarm_report.h"
 
@@ -36,7 +38,24 @@ int main(int argc, char** argv) {
   app.add_option("--server-pid", o.server_pid, "Read the server's memory and CPU from /proc");
   app.add_option("--seed", o.seed, "Random seed of the walks");
   app.add_flag("-v,--verbose", o.verbose, "Print every bot's connection lines");
+  std::string place_into;
+  std::string world_seed = "load";
+  app.add_option("--place-into", place_into,
+                 "Only write each bot's saved player at a standable spot of its area into this new "
+                 "world file, then exit (start the server on that file afterwards)");
+  app.add_option("--world-seed", world_seed, "World seed text for --place-into");
   CLI11_PARSE(app, argc, argv);
+
+  if (!place_into.empty()) {
+    std::vector<std::string> names;
+    for (int i = 0; i < o.bots; ++i) names.push_back(fmt::format("{}{}", o.name_prefix, i));
+    const auto placed = place_players(place_into, world_seed, names, area_centres(o), o.area_px / 2.0);
+    const auto clear =
+        std::count_if(placed.begin(), placed.end(), [](const PlacedPlayer& p) { return p.clear_of_water; });
+    console_print(
+        fmt::format("📍 Placed {} players in {} ({} clear of water)", placed.size(), place_into, clear));
+    return 0;
+  }
 
   const SwarmReport report = run_swarm(o);
   const SwarmSummary summary = summarize(report);
