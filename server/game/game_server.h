@@ -47,6 +47,7 @@
 namespace morevanth {
 
 class GameplayRules;
+struct StatePass;
 class MetricsHttpServer;
 
 // A player's row as it goes to the players table.
@@ -161,7 +162,12 @@ class GameServer : public RuleEvents {
   void _cleanup_distant_chunks();
 
   // Replication.
+  // One state pass: prepare on the loop, encode on a worker, send.
   asio::awaitable<void> send_state_updates();
+  // The loop half; nothing when no receiver is due.
+  std::shared_ptr<StatePass> prepare_state_updates();
+  // Encodes off the loop and sends; the loop goes on stepping meanwhile.
+  asio::awaitable<void> finish_state_updates(std::shared_ptr<StatePass> pass);
   void send_players_updates();
   void _mark_inventory_dirty(std::int64_t player_id);
   void _send_inventory_update(ClientSession& session, Player& player, bool force = false);
@@ -178,6 +184,7 @@ class GameServer : public RuleEvents {
 
  private:
   asio::awaitable<void> accept_loop();
+  asio::awaitable<void> run_state_pass(std::shared_ptr<StatePass> pass);
   asio::awaitable<void> handle_chat(ClientSession& session, Player& player, const Map& message);
   asio::awaitable<void> run_chat_command(ClientSession& session, Player& player,
                                          const std::string& command_text);
@@ -238,7 +245,8 @@ class GameServer : public RuleEvents {
   double last_players_update_ = 0.0;
   std::chrono::steady_clock::time_point last_chunkflow_log_{};
   bool saving_ = false;
-  bool save_again_ = false;  // a commit was asked for while a save ran
+  bool state_pass_encoding_ = false;  // a state pass is being encoded or sent
+  bool save_again_ = false;           // a commit was asked for while a save ran
   std::uint64_t saves_started_ = 0;
   std::uint64_t saves_finished_ = 0;
   std::uint64_t last_good_save_ = 0;

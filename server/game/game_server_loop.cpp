@@ -86,6 +86,16 @@ void GameServer::stop_idle_movers(Clock::time_point pass_start) {
   }
 }
 
+asio::awaitable<void> GameServer::run_state_pass(std::shared_ptr<StatePass> pass) {
+  try {
+    auto finishing = finish_state_updates(std::move(pass));
+    co_await std::move(finishing);
+  } catch (const std::exception& e) {
+    console_print(std::string("⚠️ Error in state_update step: ") + e.what());
+  }
+  state_pass_encoding_ = false;
+}
+
 asio::awaitable<void> GameServer::game_loop() {
   log_category(DiagnosticCategory::Init, "🎮 Game loop started");
   const int catchup_limit = env_.max_tick_catchup_steps;
@@ -124,10 +134,16 @@ asio::awaitable<void> GameServer::game_loop() {
         last_players_update_ = wall_now;
         players_sent = true;
       }
-      if ((wall_now - last_state_update_ >= state_period && !state_sent) || !dirty_inventories_.empty()) {
+      // The step builds the pass and goes on; a worker encodes it and the loop
+      // sends it when ready. One pass at a time keeps state_seq in order.
+      if (((wall_now - last_state_update_ >= state_period && !state_sent) || !dirty_inventories_.empty()) &&
+          !state_pass_encoding_) {
         const auto t0 = Clock::now();
         try {
-          co_await send_state_updates();
+          if (std::shared_ptr<StatePass> pass = prepare_state_updates()) {
+            state_pass_encoding_ = true;
+            asio::co_spawn(io_, run_state_pass(std::move(pass)), asio::detached);
+          }
         } catch (const std::exception& e) {
           console_print(std::string("⚠️ Error in state_update step: ") + e.what());
         }

@@ -72,12 +72,9 @@ double since(Clock::time_point t, Clock::time_point now) {
 
 }  // namespace
 
-asio::awaitable<void> GameServer::send_state_updates() {
-  if (sessions_.empty()) co_return;
-  const PlayerSnapshots snaps = build_player_snapshots(*entities_);
-  // Receivers due a state_update. Their lists share most entries (a crowd sees
-  // the same nodes and players), so every distinct snapshot is copied once and
-  // encoded once, and each message is put together from those encodings.
+// A state pass between its loop half (who is due, what each list holds, copied
+// snapshots) and its worker half (encoding), then back on the loop for sending.
+struct StatePass {
   struct Outgoing {
     std::shared_ptr<ClientSession> session;
     Signature signature;
@@ -88,6 +85,27 @@ asio::awaitable<void> GameServer::send_state_updates() {
   std::vector<Outgoing> outgoing;
   std::vector<std::vector<std::uint32_t>> lists;
   std::vector<Map> distinct;
+  std::vector<std::int64_t> seqs;
+  double game_time = 0.0;
+};
+
+asio::awaitable<void> GameServer::send_state_updates() {
+  std::shared_ptr<StatePass> pass = prepare_state_updates();
+  if (!pass) co_return;
+  auto finishing = finish_state_updates(std::move(pass));
+  co_await std::move(finishing);
+}
+
+std::shared_ptr<StatePass> GameServer::prepare_state_updates() {
+  if (sessions_.empty()) return nullptr;
+  const PlayerSnapshots snaps = build_player_snapshots(*entities_);
+  // Receivers due a state_update. Their lists share most entries (a crowd sees
+  // the same nodes and players), so every distinct snapshot is copied once and
+  // encoded once, and each message is put together from those encodings.
+  auto pass = std::make_shared<StatePass>();
+  auto& outgoing = pass->outgoing;
+  auto& lists = pass->lists;
+  auto& distinct = pass->distinct;
   std::unordered_map<const Map*, std::uint32_t> index;
   // Copy the session list: a write failure may end a connection while we await.
   std::vector<std::shared_ptr<ClientSession>> sessions;
@@ -128,7 +146,7 @@ asio::awaitable<void> GameServer::send_state_updates() {
           entries.push_back(it->second);
         }
         lists.push_back(std::move(entries));
-        outgoing.push_back(Outgoing{session, sig, now, list.size(), players_in_list});
+        outgoing.push_back(StatePass::Outgoing{session, sig, now, list.size(), players_in_list});
       } else if (!session->last_time_update || since(*session->last_time_update, now) >= TIME_UPDATE_GAP) {
         const std::string bytes =
             Protocol::pack(Map{{"type", std::string(msg::TIME_UPDATE)}, {"game_time", world_->game_time()}});
@@ -142,15 +160,18 @@ asio::awaitable<void> GameServer::send_state_updates() {
           fmt::format("⚠️ Failed to send state update to player {}: {}", session->username, e.what()));
     }
   }
-  if (outgoing.empty()) co_return;
+  if (outgoing.empty()) return nullptr;
+  for (std::size_t i = 0; i < outgoing.size(); ++i) pass->seqs.push_back(++state_seq_);
+  pass->game_time = world_->game_time();
+  return pass;
+}
 
-  std::vector<std::int64_t> seqs;
-  for (std::size_t i = 0; i < outgoing.size(); ++i) seqs.push_back(++state_seq_);
+asio::awaitable<void> GameServer::finish_state_updates(std::shared_ptr<StatePass> pass) {
   // Lists of nearby entities can be long: encode off the loop, in one job.
   // Made in its own statement: g++ 12 mishandles temporaries with destructors
   // inside a co_await expression.
-  auto encoding = on_worker([snapshots = std::move(distinct), lists = std::move(lists),
-                             seqs = std::move(seqs), game_time = world_->game_time()] {
+  auto encoding = on_worker([snapshots = std::move(pass->distinct), lists = std::move(pass->lists),
+                             seqs = std::move(pass->seqs), game_time = pass->game_time] {
     std::vector<std::string> encoded;
     encoded.reserve(snapshots.size());
     for (const Map& m : snapshots) encoded.push_back(Protocol::pack(m));
@@ -173,8 +194,8 @@ asio::awaitable<void> GameServer::send_state_updates() {
                  fmt::format("⚠️ Failed to encode state updates: {}", e.what()));
     co_return;
   }
-  for (std::size_t k = 0; k < outgoing.size(); ++k) {
-    Outgoing& o = outgoing[k];
+  for (std::size_t k = 0; k < pass->outgoing.size(); ++k) {
+    StatePass::Outgoing& o = pass->outgoing[k];
     ClientSession& session = *o.session;
     if (session.cleaned_up) continue;
     session.last_state_bytes = messages[k].size();
