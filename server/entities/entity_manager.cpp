@@ -43,6 +43,30 @@ void EntityManager::refile(Slot& slot) {
   grid_.insert(now, slot.entity.get());
 }
 
+void EntityManager::index_type(const Entity& e) {
+  std::vector<std::int64_t>& ids = ids_by_type_[e.entity_type];
+  // New ids are the largest so far; only loading may insert in the middle.
+  if (ids.empty() || ids.back() < e.id) {
+    ids.push_back(e.id);
+  } else {
+    ids.insert(std::lower_bound(ids.begin(), ids.end(), e.id), e.id);
+  }
+}
+
+void EntityManager::unindex_type(const Entity& e) {
+  auto it = ids_by_type_.find(e.entity_type);
+  if (it == ids_by_type_.end()) return;
+  std::vector<std::int64_t>& ids = it->second;
+  auto at = std::lower_bound(ids.begin(), ids.end(), e.id);
+  if (at != ids.end() && *at == e.id) ids.erase(at);
+}
+
+const std::vector<std::int64_t>& EntityManager::ids_of_type(int entity_type) const {
+  static const std::vector<std::int64_t> none;
+  auto it = ids_by_type_.find(entity_type);
+  return it == ids_by_type_.end() ? none : it->second;
+}
+
 std::int64_t EntityManager::add_entity(std::unique_ptr<Entity> entity) {
   if (!entity) return 0;
   const std::int64_t id = next_id_++;
@@ -51,6 +75,7 @@ std::int64_t EntityManager::add_entity(std::unique_ptr<Entity> entity) {
   slot.entity = std::shared_ptr<Entity>(std::move(entity));
   file_entity(slot);
   Entity& e = *slot.entity;
+  index_type(e);
   if (!is_static_kind(e)) ticked_[id] = &slot;
   if (auto* player = dynamic_cast<Player*>(&e)) {
     players_[id] = player;
@@ -80,6 +105,7 @@ void EntityManager::remove_entity(std::int64_t id) {
   if (it == entities_.end()) return;
   std::shared_ptr<Entity> entity = it->second.entity;
   grid_.remove(it->second.cell, entity.get());
+  unindex_type(*entity);
   players_.erase(id);
   ticked_.erase(id);
   entities_.erase(it);
@@ -161,6 +187,7 @@ int EntityManager::load_entities_from_db(const EntityLoadContext& context) {
       Slot& slot = entities_[id];
       slot.entity = std::shared_ptr<Entity>(std::move(entity));
       file_entity(slot);
+      index_type(*slot.entity);
       if (!is_static_kind(*slot.entity)) ticked_[id] = &slot;
       if (id >= next_id_) next_id_ = id + 1;
       ++loaded;

@@ -140,6 +140,11 @@ class EntityManager {
   BiomeLoot& loot() { return loot_; }
   std::mt19937& rng() { return rng_; }
 
+  // Ids of the entities of one type code (ENTITY_TYPES), ascending. The list
+  // changes when entities of that type are added or removed: copy it first to
+  // add or remove while walking it.
+  const std::vector<std::int64_t>& ids_of_type(int entity_type) const;
+
   // Calls f(const Entity&) for every entity, in no particular order.
   template <typename F>
   void for_each_entity(F&& f) const {
@@ -155,10 +160,15 @@ class EntityManager {
   void file_entity(Slot& slot);
   void refile(Slot& slot);
   void write_row(const EntityRow& row);
+  void index_type(const Entity& e);
+  void unindex_type(const Entity& e);
 
   std::unordered_map<std::int64_t, Slot> entities_;
   std::map<std::int64_t, Player*> players_;
   std::map<std::int64_t, Slot*> ticked_;  // kinds whose update runs every step
+  // Per type code, the ids of that type, ascending: the rules that walk one
+  // kind each step (smelters, holes) need not walk every entity.
+  std::unordered_map<int, std::vector<std::int64_t>> ids_by_type_;
   std::int64_t next_id_ = 1;
   EntityStore* store_;
   SpatialGrid grid_;

@@ -311,14 +311,11 @@ std::int64_t _ensure_underground_ladder(RuleContext& ctx, const Hole& hole) {
 }
 
 void update_holes(RuleContext& ctx, double /*dt*/) {
-  std::vector<std::int64_t> ids;
-  ctx.entities.for_each_entity([&](const Entity& e) {
-    if (e.entity_type == ENTITY_TYPES::HOLE && e.layer_id == 0) ids.push_back(e.id);
-  });
-  std::sort(ids.begin(), ids.end());
+  // A copy: finishing a hole may add a ladder, which is a hole too.
+  const std::vector<std::int64_t> ids = ctx.entities.ids_of_type(ENTITY_TYPES::HOLE);
   for (const std::int64_t id : ids) {
     Hole* hole = ctx.entities.get_as<Hole>(id);
-    if (hole == nullptr) continue;
+    if (hole == nullptr || hole->layer_id != 0) continue;
     if (!hole->needs_finalisation) {
       if (hole->trough == true) _ensure_underground_ladder(ctx, *hole);
       continue;

@@ -184,12 +184,12 @@ void FurnitureRules::smelter_step(RuleContext& ctx, FurnitureEntity& smelter, do
 }
 
 void FurnitureRules::update_smelting(RuleContext& ctx, double dt) {
+  // A copy: a step's messages must not be able to change the list being walked.
   std::vector<std::int64_t> smelters;
-  ctx.entities.for_each_entity([&smelters](const Entity& e) {
-    if (e.entity_type != ENTITY_TYPES::FURNITURE) return;
-    const auto* f = dynamic_cast<const FurnitureEntity*>(&e);
-    if (f != nullptr && f->is_smelter()) smelters.push_back(f->id);
-  });
+  for (const std::int64_t id : ctx.entities.ids_of_type(ENTITY_TYPES::FURNITURE)) {
+    const auto* f = ctx.entities.get_as<FurnitureEntity>(id);
+    if (f != nullptr && f->is_smelter()) smelters.push_back(id);
+  }
   for (const std::int64_t id : smelters) {
     auto* smelter = ctx.entities.get_as<FurnitureEntity>(id);
     if (smelter == nullptr) continue;

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "fake_entity_store.h"
 #include "server/entities/entity_manager.h"
@@ -10,6 +11,7 @@
 #include "server/entities/item_entity.h"
 #include "server/entities/resource_node.h"
 #include "server/world/resource_variants.h"
+#include "shared/constants.h"
 
 namespace morevanth {
 namespace {
@@ -56,6 +58,37 @@ TEST(LoadEntities, NextIdIsOneAboveTheLargestStoredId) {
   EXPECT_FALSE(em.is_dirty(41));
   EXPECT_EQ(em.get_entity(41)->persist_revision(), 0);
   EXPECT_TRUE(em.is_dirty(42));
+}
+
+TEST(EntitiesByType, LoadedAddedAndRemovedIdsStayAscendingPerType) {
+  FakeEntityStore store;
+  // Stored out of order, with one duplicate id that must not be indexed twice.
+  store.raw_rows = {row(9, "hole", 0, 0, Map{{"frame", 2}}),
+                    row(4, "item", 0, 0, Map{{"item_id", "resource_wood"}}),
+                    row(2, "hole", 0, 0, Map{{"frame", 2}}), row(6, "hole", 0, 0, Map{{"frame", 2}}),
+                    row(6, "item", 0, 0, Map{{"item_id", "resource_wood"}})};
+  EntityManager em(&store);
+  EXPECT_EQ(load_quietly(em, context()), 4);
+  using Ids = std::vector<std::int64_t>;
+  EXPECT_EQ(em.ids_of_type(ENTITY_TYPES::HOLE), (Ids{2, 6, 9}));
+  EXPECT_EQ(em.ids_of_type(ENTITY_TYPES::ITEM), (Ids{4}));
+  EXPECT_TRUE(em.ids_of_type(ENTITY_TYPES::FURNITURE).empty());
+
+  const std::int64_t smelter = em.add_entity(std::make_unique<FurnitureEntity>(0, 0, "furniture_smelter"));
+  const std::int64_t hole = em.add_entity(std::make_unique<Hole>(32, 32));
+  em.remove_entity(6);
+  em.remove_entity(4);
+  em.remove_entity(777);  // unknown: changes nothing
+  EXPECT_EQ(em.ids_of_type(ENTITY_TYPES::HOLE), (Ids{2, 9, hole}));
+  EXPECT_TRUE(em.ids_of_type(ENTITY_TYPES::ITEM).empty());
+  EXPECT_EQ(em.ids_of_type(ENTITY_TYPES::FURNITURE), (Ids{smelter}));
+  // Every indexed id is a live entity of that type.
+  for (const int type : {ENTITY_TYPES::HOLE, ENTITY_TYPES::FURNITURE}) {
+    for (const std::int64_t id : em.ids_of_type(type)) {
+      ASSERT_NE(em.get_entity(id), nullptr) << id;
+      EXPECT_EQ(em.get_entity(id)->entity_type, type) << id;
+    }
+  }
 }
 
 TEST(LoadEntities, UnknownKindsAndUnusableRowsAreIgnored) {
