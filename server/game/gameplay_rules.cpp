@@ -11,6 +11,7 @@
 #include "server/rules/inventory_actions_probes.h"
 #include "server/rules/movement.h"
 #include "server/rules/survival.h"
+#include "server/rules/water_nearby.h"
 #include "shared/messages.h"
 
 namespace morevanth {
@@ -20,6 +21,7 @@ struct GameplayRules::State {
   Discoveries discoveries;
   WorldProbes probes;
   FurnitureRules furniture;
+  WaterNearby water;  // per player: the toxic water around its tile
 };
 
 GameplayRules::GameplayRules(RuleContext context) : ctx_(context), state_(std::make_unique<State>(ctx_)) {}
@@ -82,7 +84,7 @@ void GameplayRules::harvesting(double dt) {
 }
 
 void GameplayRules::environment(double dt) {
-  update_environmental_effects(ctx_, dt);
+  update_environmental_effects(ctx_, dt, &state_->water);
 }
 void GameplayRules::deaths() {
   check_player_deaths(ctx_);
@@ -112,6 +114,7 @@ bool GameplayRules::is_layer_switch_spot(double x, double y, int layer_id) {
 
 void GameplayRules::forget_player(Player& player) {
   state_->furniture.close_all_for_player(player.id);
+  state_->water.forget(player.id);
   handle_dig_cancel(ctx_, player);
 }
 

@@ -16,6 +16,7 @@
 #include "server/rules/harvesting.h"
 #include "server/rules/movement_terrain.h"
 #include "server/rules/rule_context.h"
+#include "server/rules/water_nearby.h"
 #include "server/world/world.h"
 #include "shared/console.h"
 #include "shared/kernels.h"
@@ -25,25 +26,13 @@ namespace morevanth {
 
 namespace {
 
-constexpr double MAX_TILE_COORD_PX = 6e10;
-constexpr int MAX_WATER_WINDOW_HALF = 64;
 // The exposure fractions carry rounding noise (0.3 + 0.35 is just below 0.65);
 // it must not cost a whole point when radiation is cut to an integer.
 constexpr double PERCENT_ROUNDING = 1e-9;
 
-bool usable_point(double x, double y) {
-  return std::isfinite(x) && std::isfinite(y) && std::fabs(x) <= MAX_TILE_COORD_PX &&
-         std::fabs(y) <= MAX_TILE_COORD_PX;
-}
-
-// Tile index truncated toward zero, as the hazard rules read tiles.
-long long trunc_tile(double coord) {
-  return static_cast<long long>(std::trunc(coord / TILE_SIZE));
-}
-
 int surface_code_at(const World& world, double x, double y) {
-  const long long tx = trunc_tile(x);
-  const long long ty = trunc_tile(y);
+  const long long tx = hazard_tile(x);
+  const long long ty = hazard_tile(y);
   TerrainReader reader(world, 0);
   if (const auto code = reader.tile_code(tx, ty)) return *code;
   const double xs[] = {static_cast<double>(tx)};
@@ -52,30 +41,10 @@ int surface_code_at(const World& world, double x, double y) {
   return codes.empty() ? -1 : codes.front();
 }
 
-// Surface terrain codes of the side x side tiles from (tx0, ty0), row by row,
-// copied a chunk at a time (this runs for every player every step). Tiles of a
-// chunk that is not loaded, or has no terrain grid, keep the value in `grid`.
-void fill_terrain_window(const World& world, long long tx0, long long ty0, int side,
-                         std::vector<std::int32_t>& grid) {
-  const long long tx1 = tx0 + side;  // exclusive
-  const long long ty1 = ty0 + side;
-  for (long long chunk_y = floor_div(ty0, CHUNK_SIZE); chunk_y * CHUNK_SIZE < ty1; ++chunk_y) {
-    for (long long chunk_x = floor_div(tx0, CHUNK_SIZE); chunk_x * CHUNK_SIZE < tx1; ++chunk_x) {
-      const auto chunk = world.get_chunk(static_cast<int>(chunk_x), static_cast<int>(chunk_y), 0);
-      if (!chunk || chunk->tiles.size() != static_cast<std::size_t>(CHUNK_SIZE)) continue;
-      const long long x_begin = std::max(tx0, chunk_x * CHUNK_SIZE);
-      const long long x_end = std::min(tx1, (chunk_x + 1) * CHUNK_SIZE);
-      const long long y_begin = std::max(ty0, chunk_y * CHUNK_SIZE);
-      const long long y_end = std::min(ty1, (chunk_y + 1) * CHUNK_SIZE);
-      for (long long ty = y_begin; ty < y_end; ++ty) {
-        const auto& tiles = chunk->tiles[static_cast<std::size_t>(ty - chunk_y * CHUNK_SIZE)];
-        std::int32_t* out = &grid[static_cast<std::size_t>((ty - ty0) * side + (x_begin - tx0))];
-        for (long long tx = x_begin; tx < x_end; ++tx) {
-          *out++ = tiles[static_cast<std::size_t>(tx - chunk_x * CHUNK_SIZE)];
-        }
-      }
-    }
-  }
+double radiation_for_water_distance(double d) {
+  if (d < ENVIRONMENT_WATER_RADIUS)
+    return BASE_EXPOSURE + WATER_RADIATION_EXTRA * (1.0 - d / ENVIRONMENT_WATER_RADIUS);
+  return BASE_EXPOSURE;
 }
 
 void restore_vitals(Player& player) {
@@ -90,40 +59,42 @@ void restore_vitals(Player& player) {
 }  // namespace
 
 double _find_nearest_water_distance(const World& world, double x, double y, double radius) {
-  if (!usable_point(x, y) || !(radius >= 0.0)) return NO_WATER_DISTANCE;
-  const int n = std::min(MAX_WATER_WINDOW_HALF, static_cast<int>(std::floor(radius / TILE_SIZE)));
-  const long long cx = trunc_tile(x);
-  const long long cy = trunc_tile(y);
+  if (!usable_hazard_point(x, y) || !(radius >= 0.0)) return NO_WATER_DISTANCE;
+  const int n = water_window_half(radius);
+  const long long cx = hazard_tile(x);
+  const long long cy = hazard_tile(y);
   const int side = 2 * n + 1;
   std::vector<std::int32_t> grid(static_cast<std::size_t>(side) * side, 1);
-  fill_terrain_window(world, cx - n, cy - n, side, grid);
+  fill_surface_terrain_window(world, cx - n, cy - n, side, grid);
   const double d2 = water_grid_min_distance(grid, side, side, static_cast<int>(cx - n),
                                             static_cast<int>(cy - n), x, y, TILE_SIZE);
   return d2 >= WATER_NONE_THRESHOLD ? NO_WATER_DISTANCE : std::sqrt(d2);
 }
 
-Exposure get_environmental_exposure(const World& world, double x, double y, int layer) {
+Exposure get_environmental_exposure(const World& world, double x, double y, int layer, WaterNearby* water,
+                                    std::int64_t player_id) {
   Exposure out;
   const std::string& biome = world.generator().biome_id;
   if (biome == wire::BIOME_TOXIC_WASTELAND) {
     out.radiation = BASE_EXPOSURE;
-    if (layer == 0 && usable_point(x, y)) {
-      const double d = _find_nearest_water_distance(world, x, y, ENVIRONMENT_WATER_RADIUS);
-      if (d < ENVIRONMENT_WATER_RADIUS) {
-        out.radiation = BASE_EXPOSURE + WATER_RADIATION_EXTRA * (1.0 - d / ENVIRONMENT_WATER_RADIUS);
-      }
+    if (layer == 0 && usable_hazard_point(x, y)) {
+      const double d = water != nullptr ? water->distance(world, player_id, x, y)
+                                        : _find_nearest_water_distance(world, x, y, ENVIRONMENT_WATER_RADIUS);
+      out.radiation = radiation_for_water_distance(d);
     }
   } else if (biome == wire::BIOME_FROZEN_WORLD) {
     out.cold = BASE_EXPOSURE;
-    if (layer == 0 && usable_point(x, y) && surface_code_at(world, x, y) == 2) out.cold = HIGH_GROUND_COLD;
+    if (layer == 0 && usable_hazard_point(x, y) && surface_code_at(world, x, y) == 2)
+      out.cold = HIGH_GROUND_COLD;
   }
   return out;
 }
 
-void update_environmental_effects(RuleContext& ctx, double dt) {
+void update_environmental_effects(RuleContext& ctx, double dt, WaterNearby* water) {
   for (const auto& [id, player] : ctx.entities.players()) {
     if (player->is_dead) continue;
-    const Exposure exposure = get_environmental_exposure(ctx.world, player->x, player->y, player->layer_id);
+    const Exposure exposure =
+        get_environmental_exposure(ctx.world, player->x, player->y, player->layer_id, water, id);
     player->radiation = std::trunc(exposure.radiation * MAX_RADIATION + PERCENT_ROUNDING);
     const double target = exposure.cold * MAX_COLD;
     if (player->cold < target) {

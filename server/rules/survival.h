@@ -3,6 +3,8 @@
 // every stack left on the ground, and respawning at the world's spawn point.
 #pragma once
 
+#include <cstdint>
+
 #include "shared/constants.h"
 
 namespace morevanth {
@@ -10,6 +12,7 @@ namespace morevanth {
 struct RuleContext;
 class Player;
 class World;
+class WaterNearby;
 
 inline constexpr double BASE_EXPOSURE = 0.3;
 inline constexpr double WATER_RADIATION_EXTRA = 0.7;
@@ -29,12 +32,15 @@ struct Exposure {
 // the point); NO_WATER_DISTANCE when there is none.
 double _find_nearest_water_distance(const World& world, double x, double y,
                                     double radius = ENVIRONMENT_WATER_RADIUS);
-// The hazard fractions at a position of a layer for the world's biome.
-Exposure get_environmental_exposure(const World& world, double x, double y, int layer);
+// The hazard fractions at a position of a layer for the world's biome. With
+// `water`, the distance to water comes from what it keeps for `player_id`
+// (the same result, cheaper while the player stays in one tile).
+Exposure get_environmental_exposure(const World& world, double x, double y, int layer,
+                                    WaterNearby* water = nullptr, std::int64_t player_id = 0);
 
 // Radiation follows the exposure at once; cold moves toward it at 5 per s up
-// and 2 per s down; values above 50 cost health.
-void update_environmental_effects(RuleContext& ctx, double dt);
+// and 2 per s down; values above 50 cost health. `water` as above, per player.
+void update_environmental_effects(RuleContext& ctx, double dt, WaterNearby* water = nullptr);
 // Every living player whose health fell below 0.5 dies.
 void check_player_deaths(RuleContext& ctx);
 // One death: drops half of every main stack around the player and tells it.

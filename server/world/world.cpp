@@ -182,6 +182,7 @@ void World::on_loaded_from_db(const ChunkKey& key, std::shared_ptr<Chunk> chunk)
     std::lock_guard lock(chunks_mutex_);
     chunks_[key] = chunk;
   }
+  note_terrain_change(key);
   finish(key, chunk, nullptr);
 }
 
@@ -210,6 +211,7 @@ void World::on_generated(const ChunkKey& key, std::shared_ptr<Chunk> chunk) {
     if (chunk->revision == 0) chunk->revision = 1;  // a fresh chunk counts as unsaved
     chunks_[key] = chunk;
   }
+  note_terrain_change(key);
   add_dirty(key);
   if (spawned_.count(key) == 0) {
     _spawn_chunk_entities(*chunk);
@@ -391,8 +393,30 @@ bool World::edit_chunk(const ChunkKey& key, const std::function<bool(Chunk&)>& e
       save_before_edit_.emplace(key, copy_for_save(*it->second));
     if (!edit(*it->second)) return false;
   }
+  note_terrain_change(key);
   add_dirty(key);
   return true;
+}
+
+namespace {
+// Changes remembered for terrain_changes_since; the log is cut back to this
+// many once it holds twice as many.
+constexpr std::size_t TERRAIN_LOG_KEEP = 4096;
+}  // namespace
+
+void World::note_terrain_change(const ChunkKey& key) {
+  ++terrain_revision_;
+  if (terrain_log_.size() >= 2 * TERRAIN_LOG_KEEP) {
+    terrain_log_.erase(terrain_log_.begin(), terrain_log_.end() - TERRAIN_LOG_KEEP);
+  }
+  terrain_log_.push_back(key);
+}
+
+std::optional<std::span<const ChunkKey>> World::terrain_changes_since(std::uint64_t revision) const {
+  if (revision > terrain_revision_) return std::nullopt;
+  const std::uint64_t count = terrain_revision_ - revision;
+  if (count > terrain_log_.size()) return std::nullopt;
+  return std::span<const ChunkKey>(terrain_log_).last(static_cast<std::size_t>(count));
 }
 
 bool World::set_floor_tile(const ChunkKey& key, int lx, int ly, int tile_id) {
@@ -411,17 +435,20 @@ void World::mark_chunk_dirty(const ChunkKey& key) {
 }
 
 int World::unload_chunks(const std::function<bool(const ChunkKey&)>& keep) {
-  std::lock_guard lock(chunks_mutex_);
-  int removed = 0;
-  for (auto it = chunks_.begin(); it != chunks_.end();) {
-    if (!keep(it->first) && !has_unsaved_changes(*it->second)) {
-      it = chunks_.erase(it);
-      ++removed;
-    } else {
-      ++it;
+  std::vector<ChunkKey> removed;
+  {
+    std::lock_guard lock(chunks_mutex_);
+    for (auto it = chunks_.begin(); it != chunks_.end();) {
+      if (!keep(it->first) && !has_unsaved_changes(*it->second)) {
+        removed.push_back(it->first);
+        it = chunks_.erase(it);
+      } else {
+        ++it;
+      }
     }
   }
-  return removed;
+  for (const ChunkKey& key : removed) note_terrain_change(key);
+  return static_cast<int>(removed.size());
 }
 
 // ---------------------------------------------------------------------------

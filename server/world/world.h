@@ -23,6 +23,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -112,6 +113,15 @@ class World {
   // Marks a loaded chunk changed after an edit made some other way.
   void mark_chunk_dirty(const ChunkKey& key);
 
+  // Terrain changes (loop thread): the revision goes up by one for every chunk
+  // added, replaced, edited or unloaded, so a cache of what a window of tiles
+  // holds can tell cheaply whether it is still good. terrain_changes_since
+  // lists the chunks changed after `revision`, oldest first (a chunk once per
+  // change), or nothing when that is too far back to tell: then assume that
+  // every chunk changed.
+  std::uint64_t terrain_revision() const { return terrain_revision_; }
+  std::optional<std::span<const ChunkKey>> terrain_changes_since(std::uint64_t revision) const;
+
   // Residency: removes the loaded chunks for which `keep` answers false, except
   // chunks with unsaved changes. Answers how many were removed.
   int unload_chunks(const std::function<bool(const ChunkKey&)>& keep);
@@ -143,6 +153,7 @@ class World {
   void finish(const ChunkKey& key, const std::shared_ptr<Chunk>& chunk, std::exception_ptr error);
   void add_dirty(const ChunkKey& key);
   bool edit_chunk(const ChunkKey& key, const std::function<bool(Chunk&)>& edit);
+  void note_terrain_change(const ChunkKey& key);
 
   WorldGenerator generator_;
   EntitySink* entities_;
@@ -166,6 +177,8 @@ class World {
   std::set<ChunkKey> dirty_;
 
   // Loop thread only.
+  std::uint64_t terrain_revision_ = 0;
+  std::vector<ChunkKey> terrain_log_;  // the latest changes; the last one is terrain_revision_
   std::set<ChunkKey> spawned_;
   std::unordered_map<ChunkKey, std::vector<ChunkCallback>, ChunkKeyHash> in_flight_;
 

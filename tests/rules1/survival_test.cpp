@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "rules1/rules_fixture.h"
 #include "server/entities/item_entity.h"
+#include "server/rules/water_nearby.h"
 #include "shared/constants.h"
 #include "shared/messages.h"
 
@@ -56,6 +59,89 @@ TEST_F(ToxicTest, NearestWaterUsesTheTileCornerAndIgnoresUnloadedChunks) {
   EXPECT_DOUBLE_EQ(_find_nearest_water_distance(world, -700.0, 0.0), NO_WATER_DISTANCE);
   EXPECT_DOUBLE_EQ(_find_nearest_water_distance(world, 5000.0, 5000.0), NO_WATER_DISTANCE)
       << "nothing loaded";
+}
+
+// The per-player water memory against the full window scan: a walk through a
+// table of positions (several in one tile, negative tiles, tile edges, water
+// just inside and outside the range) after each kind of terrain change.
+TEST_F(ToxicTest, WaterMemoryGivesExactlyTheFullScansResult) {
+  set_tile(-3, 2, 0, WATER);
+  set_tile(12, -9, 0, WATER);
+  set_tile(17, 17, 0, WATER);  // chunk (1, 1)
+  const double walk[][2] = {
+      {30.0, 40.0},   {31.9, 0.5},     {0.0, 0.0},     {-31.9, -31.9},    {-32.0, 33.0},    {-96.5, 64.25},
+      {-97.0, 64.0},  {250.0, -290.0}, {384.0, 255.9}, {400.0, 400.0},    {-600.0, 0.0},    {-639.9, 1.0},
+      {-655.0, 70.0}, {-700.0, 0.0},   {700.0, 700.0}, {1000.0, -1000.0}, {5000.0, 5000.0},
+  };
+  WaterNearby water;
+  const auto check = [&](const char* stage) {
+    for (const std::int64_t player : {1, 2}) {  // 2 walks backwards
+      for (int i = 0; i < static_cast<int>(std::size(walk)); ++i) {
+        const auto& p = walk[player == 1 ? i : static_cast<int>(std::size(walk)) - 1 - i];
+        const double full = _find_nearest_water_distance(world, p[0], p[1]);
+        EXPECT_EQ(water.distance(world, player, p[0], p[1]), full) << stage << " at " << p[0] << ", " << p[1];
+        EXPECT_EQ(get_environmental_exposure(world, p[0], p[1], 0, &water, player).radiation,
+                  get_environmental_exposure(world, p[0], p[1], 0).radiation)
+            << stage << " at " << p[0] << ", " << p[1];
+      }
+    }
+  };
+  // Players 3 and 4 stay in their tiles (one near the changes below, one far
+  // away): the memory is scanned again only when a change touches its window.
+  const auto stay = [&](std::int64_t player, double x, double y) {
+    const std::uint64_t before = water.rebuilds();
+    EXPECT_EQ(water.distance(world, player, x, y), _find_nearest_water_distance(world, x, y))
+        << x << ", " << y;
+    return water.rebuilds() - before;
+  };
+  check("start");
+  stay(3, -96.5, 64.25);
+  stay(4, 5000.5, 5000.5);
+  EXPECT_EQ(stay(3, -97.0, 64.0), 0u) << "same tile, nothing changed";
+  EXPECT_EQ(stay(4, 5001.0, 5020.0), 0u);
+
+  // Land turns to water and water to land; the edits are announced to the world.
+  set_tile(-5, 1, 0, WATER);
+  set_tile(0, 0, 0, LAND);
+  world.mark_chunk_dirty(ChunkKey{0, -1, 0});
+  world.mark_chunk_dirty(ChunkKey{0, 0, 0});
+  check("after tile edits");
+  EXPECT_EQ(stay(3, -96.5, 64.25), 1u);
+  EXPECT_EQ(stay(4, 5000.5, 5000.5), 0u) << "the edits are far from its window";
+  // Chunks with lakes load beside the others.
+  make_chunk(2, 0, 0, WATER);
+  make_chunk(-2, -1, 0, WATER);
+  check("after chunk loads");
+  EXPECT_EQ(stay(3, -97.0, 64.0), 1u);
+  // Fine steps beside the lakes, where the nearest corner changes within a tile.
+  for (double y = -120.0; y <= 120.0; y += 9.7) {
+    for (double x = 700.0; x <= 1010.0; x += 6.1) {
+      EXPECT_EQ(water.distance(world, 5, x, y), _find_nearest_water_distance(world, x, y)) << x << ", " << y;
+      EXPECT_EQ(water.distance(world, 6, -x, y - 300.0), _find_nearest_water_distance(world, -x, y - 300.0))
+          << -x << ", " << y - 300.0;
+    }
+  }
+  // Underground changes leave the surface memory alone.
+  make_chunk(0, 0, 1, FLOOR);
+  check("after an underground load");
+  EXPECT_EQ(stay(3, -96.5, 64.25), 0u);
+}
+
+TEST_F(ToxicTest, StepWithWaterMemorySetsTheRadiationOfTheFullScan) {
+  WaterNearby water;
+  const double spots[][2] = {{-64.0, 0.0}, {-320.0, 5.0}, {100.0, 100.0}, {-700.0, 0.0}};
+  std::vector<Player*> players;
+  for (const auto& s : spots) players.push_back(&add_player(s[0], s[1], 0, "p" + std::to_string(s[0])));
+  for (int i = 0; i < 30; ++i) {
+    for (Player* p : players) p->x += 3.0;  // across tile edges now and then
+    update_environmental_effects(ctx, kTick, &water);
+    for (const Player* p : players) {
+      const double expected = get_environmental_exposure(world, p->x, p->y, 0).radiation * MAX_RADIATION;
+      EXPECT_NEAR(p->radiation, std::trunc(expected + 1e-9), 0.0) << p->username << " step " << i;
+    }
+  }
+  EXPECT_EQ(water.size(), players.size());
+  EXPECT_GT(players[0]->radiation, 80.0) << "the walk starts beside the water";
 }
 
 class FrozenTest : public RulesFixture {

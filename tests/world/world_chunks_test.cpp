@@ -1,6 +1,10 @@
 // Loading, generating, saving and unloading chunks through the world.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
+#include <vector>
+
 #include "database/raw_sqlite.h"
 #include "database/scratch_dir.h"
 #include "server/database/database.h"
@@ -231,6 +235,33 @@ TEST_F(PersistentWorldTest, UnloadKeepsUnsavedChunksAndReloadReadsTheDatabase) {
   ASSERT_TRUE(again);
   EXPECT_EQ(world.chunks_generated(), generated);
   EXPECT_EQ(again->revision, 0);
+}
+
+TEST_F(PersistentWorldTest, TerrainChangesAreCountedAndListedOldestFirst) {
+  World world(kSeed, &sink, &db, testing::executors_for(loop));
+  EXPECT_EQ(world.terrain_revision(), 0u);
+  load_chunk(world, loop, 0, 0);
+  load_chunk(world, loop, 6, 0, 1);
+  EXPECT_EQ(world.terrain_revision(), 2u);
+  EXPECT_TRUE(world.set_floor_tile(ChunkKey{0, 0, 0}, 3, 4, 7));
+  EXPECT_FALSE(world.set_floor_tile(ChunkKey{0, 9, 9}, 3, 4, 7)) << "not loaded: no change";
+  world.save_all_chunks(false);
+  EXPECT_EQ(world.unload_chunks([](const ChunkKey& k) { return k.layer_id == 0; }), 1);
+  using Keys = std::vector<ChunkKey>;
+  const auto since = [&](std::uint64_t revision) {
+    const auto changes = world.terrain_changes_since(revision);
+    return changes ? std::optional<Keys>(Keys(changes->begin(), changes->end())) : std::nullopt;
+  };
+  EXPECT_EQ(since(0), (Keys{{0, 0, 0}, {1, 6, 0}, {0, 0, 0}, {1, 6, 0}}));
+  EXPECT_EQ(since(2), (Keys{{0, 0, 0}, {1, 6, 0}}));
+  EXPECT_EQ(since(4), Keys{});
+  EXPECT_EQ(since(5), std::nullopt) << "a revision from the future";
+  // A long history keeps only the latest changes; older revisions cannot be told.
+  for (int i = 0; i < 10000; ++i) world.mark_chunk_dirty(ChunkKey{0, 0, 0});
+  EXPECT_EQ(world.terrain_revision(), 10004u);
+  EXPECT_EQ(since(0), std::nullopt);
+  ASSERT_TRUE(since(10000));
+  EXPECT_EQ(since(10000)->size(), 4u);
 }
 
 TEST(World, NoDatabaseMeansNothingToSave) {

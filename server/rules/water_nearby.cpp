@@ -1,0 +1,143 @@
+#include "server/rules/water_nearby.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "server/rules/survival.h"
+#include "server/world/world.h"
+#include "shared/kernels.h"
+
+namespace morevanth {
+
+namespace {
+
+constexpr double MAX_TILE_COORD_PX = 6e10;
+constexpr int MAX_WATER_WINDOW_HALF = 64;
+
+// Corners whose nearest possible distance to the tile exceeds the best
+// guaranteed distance by more than this (px²) can never be nearest; the slack
+// covers rounding, so what is kept always holds the true nearest corner.
+constexpr double PRUNE_SLACK_PX2 = 1.0;
+
+// The closed range of coordinates whose hazard tile index (truncated toward
+// zero) is `tile`: tile 0 is two tiles wide.
+void tile_span(long long tile, double& lo, double& hi) {
+  lo = static_cast<double>(tile > 0 ? tile : tile - 1) * TILE_SIZE;
+  hi = static_cast<double>(tile < 0 ? tile : tile + 1) * TILE_SIZE;
+}
+
+}  // namespace
+
+bool usable_hazard_point(double x, double y) {
+  return std::isfinite(x) && std::isfinite(y) && std::fabs(x) <= MAX_TILE_COORD_PX &&
+         std::fabs(y) <= MAX_TILE_COORD_PX;
+}
+
+long long hazard_tile(double coord) {
+  return static_cast<long long>(std::trunc(coord / TILE_SIZE));
+}
+
+int water_window_half(double radius) {
+  return std::min(MAX_WATER_WINDOW_HALF, static_cast<int>(std::floor(radius / TILE_SIZE)));
+}
+
+void fill_surface_terrain_window(const World& world, long long tx0, long long ty0, int side,
+                                 std::vector<std::int32_t>& grid) {
+  const long long tx1 = tx0 + side;  // exclusive
+  const long long ty1 = ty0 + side;
+  for (long long chunk_y = floor_div(ty0, CHUNK_SIZE); chunk_y * CHUNK_SIZE < ty1; ++chunk_y) {
+    for (long long chunk_x = floor_div(tx0, CHUNK_SIZE); chunk_x * CHUNK_SIZE < tx1; ++chunk_x) {
+      const auto chunk = world.get_chunk(static_cast<int>(chunk_x), static_cast<int>(chunk_y), 0);
+      if (!chunk || chunk->tiles.size() != static_cast<std::size_t>(CHUNK_SIZE)) continue;
+      const long long x_begin = std::max(tx0, chunk_x * CHUNK_SIZE);
+      const long long x_end = std::min(tx1, (chunk_x + 1) * CHUNK_SIZE);
+      const long long y_begin = std::max(ty0, chunk_y * CHUNK_SIZE);
+      const long long y_end = std::min(ty1, (chunk_y + 1) * CHUNK_SIZE);
+      for (long long ty = y_begin; ty < y_end; ++ty) {
+        const auto& tiles = chunk->tiles[static_cast<std::size_t>(ty - chunk_y * CHUNK_SIZE)];
+        std::int32_t* out = &grid[static_cast<std::size_t>((ty - ty0) * side + (x_begin - tx0))];
+        for (long long tx = x_begin; tx < x_end; ++tx) {
+          *out++ = tiles[static_cast<std::size_t>(tx - chunk_x * CHUNK_SIZE)];
+        }
+      }
+    }
+  }
+}
+
+bool WaterNearby::still_good(const World& world, Entry& entry, long long tile_x, long long tile_y) const {
+  if (!entry.built || entry.tile_x != tile_x || entry.tile_y != tile_y) return false;
+  if (entry.terrain_revision == world.terrain_revision()) return true;
+  const auto changes = world.terrain_changes_since(entry.terrain_revision);
+  if (!changes) return false;
+  const int n = water_window_half(ENVIRONMENT_WATER_RADIUS);
+  const long long cx0 = floor_div(tile_x - n, CHUNK_SIZE);
+  const long long cx1 = floor_div(tile_x + n, CHUNK_SIZE);
+  const long long cy0 = floor_div(tile_y - n, CHUNK_SIZE);
+  const long long cy1 = floor_div(tile_y + n, CHUNK_SIZE);
+  for (const ChunkKey& key : *changes) {
+    if (key.layer_id == 0 && key.chunk_x >= cx0 && key.chunk_x <= cx1 && key.chunk_y >= cy0 &&
+        key.chunk_y <= cy1)
+      return false;
+  }
+  entry.terrain_revision = world.terrain_revision();
+  return true;
+}
+
+void WaterNearby::rebuild(const World& world, Entry& entry, long long tile_x, long long tile_y) {
+  ++rebuilds_;
+  entry.built = true;
+  entry.tile_x = tile_x;
+  entry.tile_y = tile_y;
+  entry.terrain_revision = world.terrain_revision();
+  entry.corners.clear();
+  const int n = water_window_half(ENVIRONMENT_WATER_RADIUS);
+  const int side = 2 * n + 1;
+  grid_.assign(static_cast<std::size_t>(side) * side, 1);
+  fill_surface_terrain_window(world, tile_x - n, tile_y - n, side, grid_);
+  for (int row = 0; row < side; ++row) {
+    for (int col = 0; col < side; ++col) {
+      if (grid_[static_cast<std::size_t>(row) * side + col] != 0) continue;
+      entry.corners.push_back({static_cast<double>(tile_x - n + col) * TILE_SIZE,
+                               static_cast<double>(tile_y - n + row) * TILE_SIZE});
+    }
+  }
+  if (entry.corners.empty()) return;
+  // Every point of the tile is at most `bound` from some corner, so a corner
+  // that is farther than that from the whole tile is never the nearest.
+  double x_lo, x_hi, y_lo, y_hi;
+  tile_span(tile_x, x_lo, x_hi);
+  tile_span(tile_y, y_lo, y_hi);
+  const auto nearest2 = [&](const Corner& c) {
+    const double dx = std::max({x_lo - c.x, 0.0, c.x - x_hi});
+    const double dy = std::max({y_lo - c.y, 0.0, c.y - y_hi});
+    return dx * dx + dy * dy;
+  };
+  const auto farthest2 = [&](const Corner& c) {
+    const double dx = std::max(std::fabs(c.x - x_lo), std::fabs(c.x - x_hi));
+    const double dy = std::max(std::fabs(c.y - y_lo), std::fabs(c.y - y_hi));
+    return dx * dx + dy * dy;
+  };
+  double bound = std::numeric_limits<double>::infinity();
+  for (const Corner& c : entry.corners) bound = std::min(bound, farthest2(c));
+  std::erase_if(entry.corners, [&](const Corner& c) { return nearest2(c) > bound + PRUNE_SLACK_PX2; });
+}
+
+double WaterNearby::distance(const World& world, std::int64_t player_id, double x, double y) {
+  if (!usable_hazard_point(x, y)) return NO_WATER_DISTANCE;
+  const long long tile_x = hazard_tile(x);
+  const long long tile_y = hazard_tile(y);
+  Entry& entry = entries_[player_id];
+  if (!still_good(world, entry, tile_x, tile_y)) rebuild(world, entry, tile_x, tile_y);
+  // The same arithmetic as the full window scan, over the kept corners only.
+  double best = WATER_NONE;
+  for (const Corner& c : entry.corners) {
+    const double dx = c.x - x;
+    const double dy = c.y - y;
+    const double d2 = dx * dx + dy * dy;
+    if (d2 < best) best = d2;
+  }
+  return best >= WATER_NONE_THRESHOLD ? NO_WATER_DISTANCE : std::sqrt(best);
+}
+
+}  // namespace morevanth
