@@ -204,7 +204,9 @@ void GameServer::load_chunks_around_players() {
     for (int dx = -1; dx <= 1; ++dx) {
       for (int dy = -1; dy <= 1; ++dy) {
         const ChunkKey key{player->layer_id, cx + dx, cy + dy};
-        if (world_->get_chunk(key.chunk_x, key.chunk_y, key.layer_id) || world_->is_generating(key)) continue;
+        if (world_->find_chunk(key.chunk_x, key.chunk_y, key.layer_id) != nullptr ||
+            world_->is_generating(key))
+          continue;
         world_->get_chunk_async(key.chunk_x, key.chunk_y, key.layer_id,
                                 [](std::shared_ptr<Chunk>, std::exception_ptr) {});
         ++started;

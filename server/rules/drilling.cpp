@@ -185,7 +185,7 @@ bool chunks_ready_or_request(World& world, double x, double y, int layer) {
   bool ready = true;
   for (int dy = -1; dy <= 1; ++dy) {
     for (int dx = -1; dx <= 1; ++dx) {
-      if (world.get_chunk(cx + dx, cy + dy, layer)) continue;
+      if (world.find_chunk(cx + dx, cy + dy, layer) != nullptr) continue;
       ready = false;
       if (!world.is_generating(ChunkKey{layer, cx + dx, cy + dy})) {
         world.get_chunk_async(cx + dx, cy + dy, layer, [](std::shared_ptr<Chunk>, std::exception_ptr) {});

@@ -46,8 +46,8 @@ std::string_view furniture_art(std::string_view furniture_id) {
 }
 
 int wall_value(const World& world, long long tx, long long ty, int layer) {
-  const auto chunk = world.get_chunk(static_cast<int>(floor_div(tx, CHUNK_SIZE)),
-                                     static_cast<int>(floor_div(ty, CHUNK_SIZE)), layer);
+  const Chunk* chunk = world.find_chunk(static_cast<int>(floor_div(tx, CHUNK_SIZE)),
+                                        static_cast<int>(floor_div(ty, CHUNK_SIZE)), layer);
   if (!chunk || chunk->wall_tiles.size() != static_cast<std::size_t>(CHUNK_SIZE)) return 0;
   const long long lx = tx - floor_div(tx, CHUNK_SIZE) * CHUNK_SIZE;
   const long long ly = ty - floor_div(ty, CHUNK_SIZE) * CHUNK_SIZE;

@@ -31,12 +31,12 @@ const Chunk* TerrainReader::chunk_of_tile(long long tx, long long ty) {
   const long long cx = floor_div(tx, CHUNK_SIZE);
   const long long cy = floor_div(ty, CHUNK_SIZE);
   if (!have_last_ || cx != last_cx_ || cy != last_cy_) {
-    last_ = world_.get_chunk(static_cast<int>(cx), static_cast<int>(cy), layer_);
+    last_ = world_.find_chunk(static_cast<int>(cx), static_cast<int>(cy), layer_);
     last_cx_ = cx;
     last_cy_ = cy;
     have_last_ = true;
   }
-  return last_.get();
+  return last_;
 }
 
 std::optional<bool> TerrainReader::tile_blocked(long long tx, long long ty) {

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -44,7 +43,7 @@ class TerrainReader {
   bool have_last_ = false;
   long long last_cx_ = 0;
   long long last_cy_ = 0;
-  std::shared_ptr<Chunk> last_;
+  const Chunk* last_ = nullptr;  // a reader lives within one step (see World::find_chunk)
 };
 
 }  // namespace morevanth

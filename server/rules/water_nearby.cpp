@@ -48,7 +48,7 @@ void fill_surface_terrain_window(const World& world, long long tx0, long long ty
   const long long ty1 = ty0 + side;
   for (long long chunk_y = floor_div(ty0, CHUNK_SIZE); chunk_y * CHUNK_SIZE < ty1; ++chunk_y) {
     for (long long chunk_x = floor_div(tx0, CHUNK_SIZE); chunk_x * CHUNK_SIZE < tx1; ++chunk_x) {
-      const auto chunk = world.get_chunk(static_cast<int>(chunk_x), static_cast<int>(chunk_y), 0);
+      const Chunk* chunk = world.find_chunk(static_cast<int>(chunk_x), static_cast<int>(chunk_y), 0);
       if (!chunk || chunk->tiles.size() != static_cast<std::size_t>(CHUNK_SIZE)) continue;
       const long long x_begin = std::max(tx0, chunk_x * CHUNK_SIZE);
       const long long x_end = std::min(tx1, (chunk_x + 1) * CHUNK_SIZE);

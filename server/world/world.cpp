@@ -57,6 +57,11 @@ std::shared_ptr<Chunk> World::get_chunk(int chunk_x, int chunk_y, int layer_id) 
   return it == chunks_.end() ? nullptr : it->second;
 }
 
+const Chunk* World::find_chunk(int chunk_x, int chunk_y, int layer_id) const {
+  auto it = chunks_.find(ChunkKey{layer_id, chunk_x, chunk_y});
+  return it == chunks_.end() ? nullptr : it->second.get();
+}
+
 std::size_t World::loaded_count() const {
   std::lock_guard lock(chunks_mutex_);
   return chunks_.size();

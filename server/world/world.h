@@ -74,6 +74,11 @@ class World {
 
   // The loaded chunk or null; never loads. Any thread.
   std::shared_ptr<Chunk> get_chunk(int chunk_x, int chunk_y, int layer_id = 0) const;
+  // The same for the loop thread's hot paths: no lock (only the loop thread
+  // changes the chunk map) and no reference count. The record stays valid
+  // until the loop unloads or replaces the chunk, so do not keep the pointer
+  // past the current step or across a suspension.
+  const Chunk* find_chunk(int chunk_x, int chunk_y, int layer_id = 0) const;
 
   // Hands the chunk to on_ready, loading it from the database or generating it
   // when needed. A loaded chunk is handed over at once (inside this call);
