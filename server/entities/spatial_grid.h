@@ -40,19 +40,29 @@ class SpatialGrid {
   template <typename F>
   void for_each_in_block(GridCell centre, std::int64_t reach, F&& f) const {
     if (reach < 0) return;
-    // A block wider than the whole grid is cheaper to answer by walking the cells.
-    const auto side = static_cast<std::uint64_t>(2 * std::min<std::int64_t>(reach, 1 << 20) + 1);
-    if (reach > 2048 || side * side > cells_.size()) {
+    const std::int64_t r = std::min<std::int64_t>(reach, std::int64_t{1} << 32);
+    for_each_in_cells({centre.cx - r, centre.cy - r}, {centre.cx + r, centre.cy + r}, f);
+  }
+
+  // Calls f(entity) for every entity filed in a cell of the rectangle lo..hi
+  // (inclusive on both axes).
+  template <typename F>
+  void for_each_in_cells(GridCell lo, GridCell hi, F&& f) const {
+    if (lo.cx > hi.cx || lo.cy > hi.cy) return;
+    const auto w = static_cast<std::uint64_t>(hi.cx - lo.cx) + 1;
+    const auto h = static_cast<std::uint64_t>(hi.cy - lo.cy) + 1;
+    // A rectangle larger than the whole grid is cheaper to answer by walking the cells.
+    if (w > 4097 || h > 4097 || w * h > cells_.size()) {
       for (const auto& [key, members] : cells_) {
         const GridCell cell = unpack(key);
-        if (std::llabs(cell.cx - centre.cx) > reach || std::llabs(cell.cy - centre.cy) > reach) continue;
+        if (cell.cx < lo.cx || cell.cx > hi.cx || cell.cy < lo.cy || cell.cy > hi.cy) continue;
         for (Entity* e : members) f(e);
       }
       return;
     }
-    for (std::int64_t i = -reach; i <= reach; ++i) {
-      for (std::int64_t j = -reach; j <= reach; ++j) {
-        auto it = cells_.find(pack({centre.cx + i, centre.cy + j}));
+    for (std::int64_t cx = lo.cx; cx <= hi.cx; ++cx) {
+      for (std::int64_t cy = lo.cy; cy <= hi.cy; ++cy) {
+        auto it = cells_.find(pack({cx, cy}));
         if (it == cells_.end()) continue;
         for (Entity* e : it->second) f(e);
       }

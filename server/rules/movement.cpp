@@ -42,21 +42,30 @@ bool within(const Entity& e, double x, double y, double radius) {
   return dx * dx + dy * dy <= radius * radius;
 }
 
+// One walk of the entity grid for all three kinds (the widest radius), each
+// kind then kept within its own radius: the same sets as three queries.
 MoveObstacles gather_obstacles(const RuleContext& ctx, double cx, double cy, double reach, int layer) {
   MoveObstacles out;
-  if (ctx.collision != nullptr) {
-    for (Entity* e : ctx.entities.get_entities_near(cx, cy, RESOURCE_QUERY_RADIUS + reach,
-                                                    ENTITY_TYPES::RESOURCE, layer)) {
+  const bool shapes = ctx.collision != nullptr;
+  const bool holes = layer == 0;
+  if (!shapes && !holes) return out;
+  const double resource_radius = RESOURCE_QUERY_RADIUS + reach;
+  const double furniture_radius = FURNITURE_QUERY_RADIUS + reach;
+  const double hole_radius = HOLE_QUERY_RADIUS + reach;
+  double widest = holes ? hole_radius : 0.0;
+  if (shapes) widest = std::max({widest, resource_radius, furniture_radius});
+  std::vector<Entity*> near;
+  // Obstacles never move, so the tighter scan finds all of them.
+  ctx.entities.collect_resting_near(near, cx, cy, widest, layer);
+  for (Entity* e : near) {
+    if (e->entity_type == ENTITY_TYPES::RESOURCE) {
+      if (!shapes || !within(*e, cx, cy, resource_radius)) continue;
       if (const auto* node = dynamic_cast<const ResourceNode*>(e)) out.resources.push_back(node);
-    }
-    for (Entity* e : ctx.entities.get_entities_near(cx, cy, FURNITURE_QUERY_RADIUS + reach,
-                                                    ENTITY_TYPES::FURNITURE, layer)) {
+    } else if (e->entity_type == ENTITY_TYPES::FURNITURE) {
+      if (!shapes || !within(*e, cx, cy, furniture_radius)) continue;
       if (const auto* piece = dynamic_cast<const FurnitureEntity*>(e)) out.furniture.push_back(piece);
-    }
-  }
-  if (layer == 0) {
-    for (Entity* e :
-         ctx.entities.get_entities_near(cx, cy, HOLE_QUERY_RADIUS + reach, ENTITY_TYPES::HOLE, 0)) {
+    } else if (e->entity_type == ENTITY_TYPES::HOLE) {
+      if (!holes || !within(*e, cx, cy, hole_radius)) continue;
       if (const auto* hole = dynamic_cast<const Hole*>(e)) out.holes.push_back(hole);
     }
   }
@@ -142,8 +151,10 @@ void check_player_collision_after_move(RuleContext& ctx, Player& player, double 
 
   const int terrain_limit = first_terrain_block(ctx, layer, feet_x, feet_y, step_x, step_y, steps);
   const double reach = std::hypot(dx, dy);
+  // Terrain stops the first sub-step already: no object can change that.
   const MoveObstacles obstacles =
-      gather_obstacles(ctx, feet_x + dx / 2.0, feet_y + dy / 2.0, reach / 2.0, layer);
+      terrain_limit > 0 ? gather_obstacles(ctx, feet_x + dx / 2.0, feet_y + dy / 2.0, reach / 2.0, layer)
+                        : MoveObstacles{};
   const std::string biome = resource_shape_biome(ctx, layer);
 
   int accepted = 0;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "server/entities/entity_manager.h"
@@ -47,6 +49,34 @@ TEST(GridReach, RadiusDecidesTheBlockOfCellsScanned) {
   for (const Case& c :
        {Case{0, 1}, Case{200, 1}, Case{511.9, 1}, Case{512, 2}, Case{600, 2}, Case{1024, 3}}) {
     EXPECT_EQ(grid_reach_for_radius(c.radius), c.reach) << c.radius;
+  }
+}
+
+TEST(EntitiesNear, RestingScanFindsTheSameEntitiesAsTheBlockScan) {
+  EntityManager em;
+  // Items on a lattice that straddles cell borders (512 px) on both sides of 0, on two layers.
+  for (double x = -1400.0; x <= 1400.0; x += 37.0) {
+    for (double y = -1400.0; y <= 1400.0; y += 41.0)
+      add_item(em, x, y, std::abs(static_cast<int>(x + y) / 7) % 2);
+  }
+  add_item(em, 512.0, -512.0);  // exactly on a border
+  struct Case {
+    double x, y, radius;
+  };
+  for (const Case& c :
+       {Case{0, 0, 200}, Case{511.5, -511.5, 200}, Case{512.0, -312.0, 200.0}, Case{-700, 300, 64},
+        Case{100, 100, 0}, Case{-1000, -1000, 600}, Case{300, 900, 1100}}) {
+    for (const std::optional<int> layer :
+         {std::optional<int>{}, std::optional<int>{0}, std::optional<int>{1}}) {
+      std::vector<Entity*> block;
+      std::vector<Entity*> resting;
+      em.collect_entities_near(block, c.x, c.y, c.radius, std::nullopt, layer);
+      em.collect_resting_near(resting, c.x, c.y, c.radius, layer);
+      EXPECT_EQ(ids_of(resting), ids_of(block)) << c.x << ", " << c.y << " r " << c.radius;
+      if (c.radius >= 200) {
+        EXPECT_FALSE(block.empty()) << c.x << ", " << c.y;
+      }
+    }
   }
 }
 
