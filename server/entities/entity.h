@@ -46,6 +46,14 @@ class Entity {
   // reuse it until the entity changes; the reference stays valid until the next
   // call or change on this entity.
   const Map& to_dict() const;
+  // Sets the snapshot's fields into `out`, in the order to_dict() has them;
+  // fields already there keep their place. Lets a caller refresh a map it
+  // keeps instead of building a new one.
+  void write_fields(Map& out) const;
+  // Names the content of the map the last to_dict() returned: it changes
+  // whenever that content changes and is never reused (across entities too), so
+  // a copy derived from the map (its encoding, say) is current while it matches.
+  std::uint64_t snapshot_generation() const { return cached_gen_; }
 
  protected:
   // Appends the fields of the kind after the common ones.
@@ -53,8 +61,9 @@ class Entity {
   // Kinds whose snapshot rarely changes keep a cached map form.
   virtual bool caches_map_form() const { return false; }
   // Called on a cache hit: fields that rules change every tick without a
-  // revision bump are brought up to date in the cached map here.
-  virtual void refresh_cached_fields(Map& /*cached*/) const {}
+  // revision bump are brought up to date in the cached map here. Returns
+  // whether anything changed.
+  virtual bool refresh_cached_fields(Map& /*cached*/) const { return false; }
 
  private:
   friend class EntityManager;
@@ -76,6 +85,7 @@ class Entity {
   mutable double cached_vx_ = 0.0;
   mutable double cached_vy_ = 0.0;
   mutable int cached_layer_ = 0;
+  mutable std::uint64_t cached_gen_ = 0;
 };
 
 }  // namespace morevanth

@@ -32,12 +32,14 @@ void FurnitureEntity::add_kind_fields(Map& out) const {
   if (is_smelter()) out.set("smelting", state.get_bool("smelting", false));
 }
 
-void FurnitureEntity::refresh_cached_fields(Map& cached) const {
-  if (!is_smelter()) return;
+bool FurnitureEntity::refresh_cached_fields(Map& cached) const {
+  if (!is_smelter()) return false;
   const bool smelting = state.get_bool("smelting", false);
   if (const Value* shown = cached.find("smelting"); shown == nullptr || shown->as_bool() != smelting) {
     cached.set("smelting", smelting);
+    return true;
   }
+  return false;
 }
 
 }  // namespace morevanth

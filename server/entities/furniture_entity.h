@@ -35,7 +35,7 @@ class FurnitureEntity : public Entity {
   void add_kind_fields(Map& out) const override;
   bool caches_map_form() const override { return true; }
   // `smelting` is read from `state`, which the smelting rules change in place.
-  void refresh_cached_fields(Map& cached) const override;
+  bool refresh_cached_fields(Map& cached) const override;
 };
 
 }  // namespace morevanth

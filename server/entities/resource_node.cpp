@@ -79,23 +79,29 @@ void ResourceNode::add_kind_fields(Map& out) const {
   shown_harvester_ = harvester_id;
 }
 
-void ResourceNode::refresh_cached_fields(Map& cached) const {
+bool ResourceNode::refresh_cached_fields(Map& cached) const {
+  bool changed = false;
   if (health != shown_health_) {
     cached.set("health", health);
     shown_health_ = health;
+    changed = true;
   }
   if (being_harvested != shown_being_harvested_) {
     cached.set("being_harvested", being_harvested);
     shown_being_harvested_ = being_harvested;
+    changed = true;
   }
   if (harvest_progress != shown_progress_) {
     cached.set("harvest_progress", progress_fraction());
     shown_progress_ = harvest_progress;
+    changed = true;
   }
   if (harvester_id != shown_harvester_) {
     cached.set("harvester_id", harvester_id ? Value(*harvester_id) : Value());
     shown_harvester_ = harvester_id;
+    changed = true;
   }
+  return changed;
 }
 
 }  // namespace morevanth

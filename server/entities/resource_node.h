@@ -48,7 +48,7 @@ class ResourceNode : public Entity {
   // The harvesting rule mirrors its progress onto the node every tick without
   // a revision bump; those fields (and health, for safety) are refreshed on
   // every snapshot.
-  void refresh_cached_fields(Map& cached) const override;
+  bool refresh_cached_fields(Map& cached) const override;
 
  private:
   double progress_fraction() const;

@@ -39,7 +39,9 @@
 #include "server/game/server_metrics.h"
 #include "server/net/tcp_connection.h"
 #include "server/net/udp_channel.h"
+#include "server/replication/player_snapshots.h"
 #include "server/replication/signatures.h"
+#include "server/replication/snapshot_encodings.h"
 #include "server/rules/rule_context.h"
 #include "server/world/entity_manager_sink.h"
 #include "server/world/world.h"
@@ -162,11 +164,10 @@ class GameServer : public RuleEvents {
   void _cleanup_distant_chunks();
 
   // Replication.
-  // One state pass: prepare on the loop, encode on a worker, send.
-  asio::awaitable<void> send_state_updates();
-  // The loop half; nothing when no receiver is due.
+  // A state pass: the loop half; nothing when no receiver is due.
   std::shared_ptr<StatePass> prepare_state_updates();
-  // Encodes off the loop and sends; the loop goes on stepping meanwhile.
+  // Puts the messages together off the loop and sends them; the loop goes on
+  // stepping meanwhile.
   asio::awaitable<void> finish_state_updates(std::shared_ptr<StatePass> pass);
   void send_players_updates();
   void _mark_inventory_dirty(std::int64_t player_id);
@@ -237,6 +238,8 @@ class GameServer : public RuleEvents {
   };
   std::unordered_map<std::int64_t, PlayersMemory> players_memory_;
   std::int64_t state_seq_ = 0;
+  PlayerSnapshots player_snapshots_;      // kept between passes, refreshed by each
+  SnapshotEncodings snapshot_encodings_;  // entities' snapshots, encoded (state pass)
   std::int64_t players_seq_ = 0;
 
   double tick_duration_ = 1.0 / 60.0;

@@ -9,6 +9,7 @@
 #include "server/game/game_server.h"
 #include "server/game/server_log.h"
 #include "server/replication/list_message.h"
+#include "server/replication/snapshot_encodings.h"
 #include "shared/constants.h"
 #include "shared/inventory.h"
 #include "shared/messages.h"
@@ -23,47 +24,8 @@ constexpr double STATE_FORCED_RESEND = 1.0;
 constexpr double TIME_UPDATE_GAP = 1.0;
 constexpr double PLAYERS_FORCED_RESEND = 0.5;
 
-struct PlayerSnapshots {
-  std::map<std::int64_t, Map> own;
-  std::map<std::int64_t, Map> pub;
-};
-
-PlayerSnapshots build_player_snapshots(const EntityManager& entities) {
-  PlayerSnapshots out;
-  const double now = std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
-  for (const auto& [id, player] : entities.players()) {
-    Map own = player->to_dict();
-    Map pub = own;
-    pub.erase("harvesting_target");
-    pub.erase("harvest_progress");
-    if (player->last_move_seq) {
-      own.set("move_ack", *player->last_move_seq);
-      if (player->last_move_time) {
-        own.set("move_age_ms",
-                static_cast<std::int64_t>(std::max(0.0, (now - *player->last_move_time) * 1000.0)));
-      }
-    }
-    out.own.emplace(id, std::move(own));
-    out.pub.emplace(id, std::move(pub));
-  }
-  return out;
-}
-
-// The receiver's own snapshot and every other player on its layer within range,
-// in registry order.
-std::vector<const Map*> player_list(const EntityManager& entities, const PlayerSnapshots& snaps,
-                                    const Player& r) {
-  std::vector<const Map*> list;
-  for (const auto& [id, p] : entities.players()) {
-    if (id == r.id) {
-      list.push_back(&snaps.own.at(id));
-    } else if (p->layer_id == r.layer_id) {
-      const double dx = p->x - r.x;
-      const double dy = p->y - r.y;
-      if (dx * dx + dy * dy <= GameServer::STATE_UPDATE_RADIUS_SQ) list.push_back(&snaps.pub.at(id));
-    }
-  }
-  return list;
+double steady_now_seconds() {
+  return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
 }
 
 double since(Clock::time_point t, Clock::time_point now) {
@@ -72,8 +34,9 @@ double since(Clock::time_point t, Clock::time_point now) {
 
 }  // namespace
 
-// A state pass between its loop half (who is due, what each list holds, copied
-// snapshots) and its worker half (encoding), then back on the loop for sending.
+// A state pass between its loop half (who is due, what each list holds, the
+// encoded snapshots) and its worker half (putting messages together), then back
+// on the loop for sending.
 struct StatePass {
   struct Outgoing {
     std::shared_ptr<ClientSession> session;
@@ -84,69 +47,69 @@ struct StatePass {
   };
   std::vector<Outgoing> outgoing;
   std::vector<std::vector<std::uint32_t>> lists;
-  std::vector<Map> distinct;
+  std::vector<std::shared_ptr<const std::string>> distinct;
   std::vector<std::int64_t> seqs;
   double game_time = 0.0;
 };
 
-asio::awaitable<void> GameServer::send_state_updates() {
-  std::shared_ptr<StatePass> pass = prepare_state_updates();
-  if (!pass) co_return;
-  auto finishing = finish_state_updates(std::move(pass));
-  co_await std::move(finishing);
-}
-
 std::shared_ptr<StatePass> GameServer::prepare_state_updates() {
   if (sessions_.empty()) return nullptr;
-  const PlayerSnapshots snaps = build_player_snapshots(*entities_);
+  player_snapshots_.refresh(*entities_, steady_now_seconds());
   // Receivers due a state_update. Their lists share most entries (a crowd sees
-  // the same nodes and players), so every distinct snapshot is copied once and
-  // encoded once, and each message is put together from those encodings.
+  // the same nodes and players) and most entries are unchanged since the last
+  // pass, so each message is put together from encodings that are made once.
   auto pass = std::make_shared<StatePass>();
   auto& outgoing = pass->outgoing;
   auto& lists = pass->lists;
   auto& distinct = pass->distinct;
-  std::unordered_map<const Map*, std::uint32_t> index;
+  std::unordered_map<const std::string*, std::uint32_t> index;
+  // Players' snapshots are built for this pass; they are encoded when first needed.
+  std::unordered_map<const Map*, EncodedSnapshot> player_forms;
+  auto player_form = [&player_forms](const Map* m) -> const EncodedSnapshot& {
+    auto it = player_forms.find(m);
+    if (it == player_forms.end()) it = player_forms.emplace(m, encode_snapshot(*m)).first;
+    return it->second;
+  };
   // Copy the session list: a write failure may end a connection while we await.
   std::vector<std::shared_ptr<ClientSession>> sessions;
   for (auto& [id, s] : sessions_) sessions.push_back(s);
   std::vector<Entity*> nearby;
-  // Each snapshot's part of the change digest, worked out once per pass.
-  std::unordered_map<const Map*, std::string> sig_entries;
+  std::vector<const Map*> players;
+  std::vector<const EncodedSnapshot*> forms;
   std::vector<const std::string*> sig_parts;
   for (auto& session : sessions) {
     if (session->cleaned_up || !session->connection->is_open()) continue;
     const Player* r = entities_->get_as<Player>(session->player_id);
     if (r == nullptr) continue;
     try {
-      std::vector<const Map*> list = player_list(*entities_, snaps, *r);
-      const std::size_t players_in_list = list.size();
+      forms.clear();
+      players.clear();
+      player_snapshots_.list_for(*entities_, *r, STATE_UPDATE_RADIUS, players);
+      for (const Map* m : players) forms.push_back(&player_form(m));
+      const std::size_t players_in_list = forms.size();
       nearby.clear();
       entities_->collect_entities_near(nearby, r->x, r->y, STATE_UPDATE_RADIUS, std::nullopt, r->layer_id);
       std::sort(nearby.begin(), nearby.end(), [](const Entity* a, const Entity* b) { return a->id < b->id; });
       for (Entity* e : nearby) {
         if (e->entity_type == ENTITY_TYPES::PLAYER) continue;
-        list.push_back(&e->to_dict());
+        forms.push_back(&snapshot_encodings_.of(*e));
       }
       sig_parts.clear();
-      for (const Map* m : list) {
-        auto it = sig_entries.find(m);
-        if (it == sig_entries.end()) it = sig_entries.emplace(m, state_signature_entry(*m)).first;
-        sig_parts.push_back(&it->second);
-      }
+      for (const EncodedSnapshot* f : forms) sig_parts.push_back(&f->state_sig);
       const Signature sig = signature_of(sig_parts);
       const auto now = Clock::now();
       const bool changed = !session->last_state_signature || *session->last_state_signature != sig;
       if (changed || since(session->last_state_send, now) >= STATE_FORCED_RESEND) {
         std::vector<std::uint32_t> entries;
-        entries.reserve(list.size());
-        for (const Map* m : list) {
-          const auto [it, inserted] = index.try_emplace(m, static_cast<std::uint32_t>(distinct.size()));
-          if (inserted) distinct.push_back(*m);
+        entries.reserve(forms.size());
+        for (const EncodedSnapshot* f : forms) {
+          const auto [it, inserted] =
+              index.try_emplace(f->packed.get(), static_cast<std::uint32_t>(distinct.size()));
+          if (inserted) distinct.push_back(f->packed);
           entries.push_back(it->second);
         }
         lists.push_back(std::move(entries));
-        outgoing.push_back(StatePass::Outgoing{session, sig, now, list.size(), players_in_list});
+        outgoing.push_back(StatePass::Outgoing{session, sig, now, forms.size(), players_in_list});
       } else if (!session->last_time_update || since(*session->last_time_update, now) >= TIME_UPDATE_GAP) {
         const std::string bytes =
             Protocol::pack(Map{{"type", std::string(msg::TIME_UPDATE)}, {"game_time", world_->game_time()}});
@@ -160,6 +123,7 @@ std::shared_ptr<StatePass> GameServer::prepare_state_updates() {
           fmt::format("⚠️ Failed to send state update to player {}: {}", session->username, e.what()));
     }
   }
+  snapshot_encodings_.end_pass();
   if (outgoing.empty()) return nullptr;
   for (std::size_t i = 0; i < outgoing.size(); ++i) pass->seqs.push_back(++state_seq_);
   pass->game_time = world_->game_time();
@@ -167,28 +131,25 @@ std::shared_ptr<StatePass> GameServer::prepare_state_updates() {
 }
 
 asio::awaitable<void> GameServer::finish_state_updates(std::shared_ptr<StatePass> pass) {
-  // Lists of nearby entities can be long: encode off the loop, in one job.
+  // Messages of long lists are put together off the loop, in one job.
   // Made in its own statement: g++ 12 mishandles temporaries with destructors
   // inside a co_await expression.
-  auto encoding = on_worker([snapshots = std::move(pass->distinct), lists = std::move(pass->lists),
-                             seqs = std::move(pass->seqs), game_time = pass->game_time] {
-    std::vector<std::string> encoded;
-    encoded.reserve(snapshots.size());
-    for (const Map& m : snapshots) encoded.push_back(Protocol::pack(m));
+  auto assembling = on_worker([encoded = std::move(pass->distinct), lists = std::move(pass->lists),
+                               seqs = std::move(pass->seqs), game_time = pass->game_time] {
     std::vector<std::string> messages;
     std::vector<const std::string*> parts;
     for (std::size_t k = 0; k < lists.size(); ++k) {
       const ListMessage message(msg::STATE_UPDATE, field::ENTITIES,
                                 Map{{"game_time", game_time}, {"state_seq", seqs[k]}});
       parts.clear();
-      for (std::uint32_t i : lists[k]) parts.push_back(&encoded[i]);
+      for (std::uint32_t i : lists[k]) parts.push_back(encoded[i].get());
       messages.push_back(message.assemble(parts));
     }
     return messages;
   });
   std::vector<std::string> messages;
   try {
-    messages = co_await std::move(encoding);
+    messages = co_await std::move(assembling);
   } catch (const std::exception& e) {
     log_category(DiagnosticCategory::Network,
                  fmt::format("⚠️ Failed to encode state updates: {}", e.what()));
@@ -211,7 +172,7 @@ asio::awaitable<void> GameServer::finish_state_updates(std::shared_ptr<StatePass
 
 void GameServer::send_players_updates() {
   if (sessions_.empty() || !udp_ || !udp_->running()) return;
-  const PlayerSnapshots snaps = build_player_snapshots(*entities_);
+  player_snapshots_.refresh(*entities_, steady_now_seconds());
   const auto now = Clock::now();
   // Each snapshot is encoded once per pass, when first needed; a receiver's
   // datagram is put together from those encodings.
@@ -223,11 +184,13 @@ void GameServer::send_players_updates() {
   };
   std::unordered_map<const Map*, std::string> sig_entries;
   std::vector<const std::string*> sig_parts;
+  std::vector<const Map*> list;
   for (auto& [id, session] : sessions_) {
     try {
       const Player* r = entities_->get_as<Player>(id);
       if (r == nullptr || !udp_->is_bound(id)) continue;
-      std::vector<const Map*> list = player_list(*entities_, snaps, *r);
+      list.clear();
+      player_snapshots_.list_for(*entities_, *r, STATE_UPDATE_RADIUS, list);
       sig_parts.clear();
       for (const Map* m : list) {
         auto it = sig_entries.find(m);
@@ -249,12 +212,12 @@ void GameServer::send_players_updates() {
         // A datagram must fit the receivers' 4096-byte buffer: keep the own
         // snapshot and the nearest others that fit; the rest still arrive by
         // state_update.
-        const Map* own = &snaps.own.at(id);
+        const Map* own = &player_snapshots_.at(id).own;
         const std::unordered_set<const Map*> in_list(list.begin(), list.end());
         std::vector<std::pair<double, const Map*>> others;
         for (const auto& [oid, p] : entities_->players()) {
           if (oid == id) continue;
-          const Map* snap = &snaps.pub.at(oid);
+          const Map* snap = &player_snapshots_.at(oid).pub;
           if (in_list.count(snap) == 0) continue;
           others.emplace_back((p->x - r->x) * (p->x - r->x) + (p->y - r->y) * (p->y - r->y), snap);
         }
@@ -278,10 +241,11 @@ void GameServer::send_players_updates() {
       std::vector<const std::string*> parts;
       parts.reserve(chosen.size());
       for (const Map* m : chosen) parts.push_back(&encoded(m));
-      const std::string bytes = message.assemble(parts);
+      std::string bytes = message.assemble(parts);
+      const std::size_t size = bytes.size();
       players_seq_ = seq;
-      if (!udp_->send_to_player(id, bytes)) continue;
-      metrics_.record_bytes(Stream::PlayersUpdate, bytes.size());
+      if (!udp_->send_to_player(id, std::move(bytes))) continue;
+      metrics_.record_bytes(Stream::PlayersUpdate, size);
       players_memory_[id] = PlayersMemory{sig, now};
     } catch (const std::exception&) {
       // One receiver's failure does not stop the pass.

@@ -154,6 +154,7 @@ bool UdpChannel::start() {
   running_.store(true);
   thread_done_.store(false);
   thread_ = std::thread([this] { run(); });
+  send_queue_.start(fd);
   console_print("🌐 UDP movement thread running on " + host_ + ":" + std::to_string(port_));
   return true;
 }
@@ -161,6 +162,7 @@ bool UdpChannel::start() {
 void UdpChannel::stop() {
   if (!running_.exchange(false)) return;
   stop_flag_.store(true);
+  send_queue_.stop();
   {
     std::lock_guard lock(mutex_);
     // Wakes a blocked receive on Linux; the 0.5 s time-out covers the rest.
@@ -213,18 +215,17 @@ std::unordered_map<std::int64_t, MoveInput> UdpChannel::take_inputs() {
   return out;
 }
 
-bool UdpChannel::send_to_player(std::int64_t player_id, const std::string& bytes) {
-  std::lock_guard lock(mutex_);
-  if (fd_ < 0 || !running_.load()) return false;
-  auto it = bindings_.find(player_id);
-  if (it == bindings_.end()) return false;
+bool UdpChannel::send_to_player(std::int64_t player_id, std::string bytes) {
   sockaddr_storage sa{};
   socklen_t len = 0;
-  if (!to_sockaddr(it->second, sa, len)) return false;
-  ssize_t n = ::sendto(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&sa), len);
-  if (n < 0) return false;
-  bytes_sent_.fetch_add(static_cast<std::uint64_t>(n));
-  return true;
+  {
+    std::lock_guard lock(mutex_);
+    if (fd_ < 0 || !running_.load()) return false;
+    auto it = bindings_.find(player_id);
+    if (it == bindings_.end()) return false;
+    if (!to_sockaddr(it->second, sa, len)) return false;
+  }
+  return send_queue_.post(sa, len, std::move(bytes));
 }
 
 void UdpChannel::run() {

@@ -15,6 +15,7 @@
 #include <unordered_map>
 
 #include "server/net/move_input.h"
+#include "server/net/udp_send_queue.h"
 
 namespace morevanth {
 
@@ -49,13 +50,13 @@ class UdpChannel {
   // Takes the whole latest-input map, leaving an empty one.
   std::unordered_map<std::int64_t, MoveInput> take_inputs();
 
-  // Sends one datagram to the player's bound address; false when unbound, closed
-  // or the send failed.
-  bool send_to_player(std::int64_t player_id, const std::string& bytes);
+  // Queues one datagram to the player's bound address for the "UDP-Send"
+  // thread; false when unbound, closed or the queue is full.
+  bool send_to_player(std::int64_t player_id, std::string bytes);
 
   // Counters for metrics.
   std::uint64_t datagrams_received() const { return datagrams_received_.load(); }
-  std::uint64_t bytes_sent() const { return bytes_sent_.load(); }
+  std::uint64_t bytes_sent() const { return bytes_sent_.load() + send_queue_.bytes_sent(); }
 
  private:
   void run();
@@ -77,6 +78,7 @@ class UdpChannel {
 
   std::atomic<std::uint64_t> datagrams_received_{0};
   std::atomic<std::uint64_t> bytes_sent_{0};
+  UdpSendQueue send_queue_;
 };
 
 // Whether a host name means this machine only (empty, localhost, 127.0.0.1, ::1):

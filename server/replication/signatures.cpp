@@ -42,21 +42,36 @@ std::optional<std::int32_t> int_field(const Map& m, std::string_view key, std::i
   return std::nullopt;
 }
 
+// MD5 once fetched, and one context per thread that every digest reuses: the
+// passes digest hundreds of lists, and a fresh context and implicit fetch
+// each time cost more than the hashing.
+const EVP_MD* md5() {
+  static const EVP_MD* md = [] {
+    const EVP_MD* fetched = EVP_MD_fetch(nullptr, "MD5", nullptr);
+    return fetched != nullptr ? fetched : EVP_md5();
+  }();
+  return md;
+}
+
 class Digest {
  public:
-  Digest() : ctx_(EVP_MD_CTX_new(), EVP_MD_CTX_free) { EVP_DigestInit_ex(ctx_.get(), EVP_md5(), nullptr); }
+  Digest() { EVP_DigestInit_ex(context(), md5(), nullptr); }
 
-  void add(const std::string& text) { EVP_DigestUpdate(ctx_.get(), text.data(), text.size()); }
+  void add(const std::string& text) { EVP_DigestUpdate(context(), text.data(), text.size()); }
 
   Signature finish() {
     Signature out{};
     unsigned int len = 0;
-    EVP_DigestFinal_ex(ctx_.get(), out.data(), &len);
+    EVP_DigestFinal_ex(context(), out.data(), &len);
     return out;
   }
 
  private:
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx_;
+  static EVP_MD_CTX* context() {
+    thread_local std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(),
+                                                                             EVP_MD_CTX_free);
+    return ctx.get();
+  }
 };
 
 // Collects the integers of one entry; any failure drops the whole entry.

@@ -1,0 +1,62 @@
+#include "server/replication/player_snapshots.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "server/entities/entity_manager.h"
+#include "server/entities/player.h"
+
+namespace morevanth {
+
+namespace {
+
+// Fields only the player itself is sent.
+bool own_only(std::string_view key) {
+  return key == "harvesting_target" || key == "harvest_progress";
+}
+
+}  // namespace
+
+void PlayerSnapshots::refresh(const EntityManager& entities, double now_seconds) {
+  ++pass_;
+  for (const auto& [id, player] : entities.players()) {
+    Slot& slot = slots_[id];
+    slot.pass = pass_;
+    Map& own = slot.snap.own;
+    player->write_fields(own);
+    Map& pub = slot.snap.pub;
+    for (const auto& [key, value] : own.entries()) {
+      if (key == "move_ack") break;  // the move fields come last
+      if (!own_only(key)) pub.set(key, value);
+    }
+    if (player->last_move_seq) {
+      own.set("move_ack", *player->last_move_seq);
+      if (player->last_move_time) {
+        own.set("move_age_ms",
+                static_cast<std::int64_t>(std::max(0.0, (now_seconds - *player->last_move_time) * 1000.0)));
+      } else {
+        own.erase("move_age_ms");
+      }
+    } else {
+      own.erase("move_ack");
+      own.erase("move_age_ms");
+    }
+  }
+  std::erase_if(slots_, [this](const auto& item) { return item.second.pass != pass_; });
+}
+
+void PlayerSnapshots::list_for(const EntityManager& entities, const Player& r, double radius,
+                               std::vector<const Map*>& out) const {
+  const double radius_sq = radius * radius;
+  for (const auto& [id, p] : entities.players()) {
+    if (id == r.id) {
+      out.push_back(&at(id).own);
+    } else if (p->layer_id == r.layer_id) {
+      const double dx = p->x - r.x;
+      const double dy = p->y - r.y;
+      if (dx * dx + dy * dy <= radius_sq) out.push_back(&at(id).pub);
+    }
+  }
+}
+
+}  // namespace morevanth

@@ -1,0 +1,48 @@
+// Encoded snapshots of entities, kept between replication passes. Most entities
+// near a player (resource nodes, furniture, dropped items) do not change from
+// one pass to the next; their MessagePack bytes and change-digest entry are made
+// once and reused until the entity's snapshot changes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace morevanth {
+
+class Entity;
+class Map;
+
+// One snapshot's encoding and its part of the state_update digest. The bytes
+// are shared so that a pass can hand them to a worker while the cache moves on.
+struct EncodedSnapshot {
+  std::shared_ptr<const std::string> packed;
+  std::string state_sig;
+};
+
+class SnapshotEncodings {
+ public:
+  // The current encoding of the entity's snapshot (calls to_dict()).
+  const EncodedSnapshot& of(const Entity& entity);
+
+  // Ends a pass: entries not asked for during the last `keep_passes` passes
+  // (entities removed or far from every player) are dropped now and then.
+  void end_pass(std::uint64_t keep_passes = 64);
+
+  std::size_t size() const { return entries_.size(); }
+
+ private:
+  struct Entry {
+    std::uint64_t generation = 0;
+    std::uint64_t used_pass = 0;
+    EncodedSnapshot form;
+  };
+  std::unordered_map<std::int64_t, Entry> entries_;
+  std::uint64_t pass_ = 0;
+};
+
+// Encoding and digest entry of a map built for one pass (players' snapshots).
+EncodedSnapshot encode_snapshot(const Map& m);
+
+}  // namespace morevanth
