@@ -152,15 +152,17 @@ void EntityManager::refile_entity(std::int64_t id) {
 void EntityManager::collect_entities_near(std::vector<Entity*>& out, double x, double y, double radius,
                                           std::optional<int> entity_type, std::optional<int> layer_id) const {
   if (!(radius >= 0.0) || !std::isfinite(x) || !std::isfinite(y)) return;
-  const std::int64_t reach = grid_reach_for_radius(radius);
   const double r2 = radius * radius;
-  grid_.for_each_in_block(SpatialGrid::cell_of(x, y), reach, [&](Entity* e) {
-    if (entity_type && e->entity_type != *entity_type) return;
-    if (layer_id && e->layer_id != *layer_id) return;
-    const double dx = e->x - x;
-    const double dy = e->y - y;
-    if (dx * dx + dy * dy <= r2) out.push_back(e);
-  });
+  // Only the cells the search square touches (a pixel of margin against rounding).
+  const double reach = radius + 1.0;
+  grid_.for_each_in_cells(SpatialGrid::cell_of(x - reach, y - reach),
+                          SpatialGrid::cell_of(x + reach, y + reach), [&](Entity* e) {
+                            if (entity_type && e->entity_type != *entity_type) return;
+                            if (layer_id && e->layer_id != *layer_id) return;
+                            const double dx = e->x - x;
+                            const double dy = e->y - y;
+                            if (dx * dx + dy * dy <= r2) out.push_back(e);
+                          });
 }
 
 void EntityManager::collect_resting_near(std::vector<Entity*>& out, double x, double y, double radius,

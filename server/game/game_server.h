@@ -240,6 +240,7 @@ class GameServer : public RuleEvents {
   std::int64_t state_seq_ = 0;
   PlayerSnapshots player_snapshots_;      // kept between passes, refreshed by each
   SnapshotEncodings snapshot_encodings_;  // entities' snapshots, encoded (state pass)
+  std::uint64_t state_passes_ = 0;
   std::int64_t players_seq_ = 0;
 
   double tick_duration_ = 1.0 / 60.0;

@@ -3,6 +3,7 @@
 
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
+#include <asio/post.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/use_awaitable.hpp>
 #include <cmath>
@@ -142,7 +143,11 @@ asio::awaitable<void> GameServer::game_loop() {
         try {
           if (std::shared_ptr<StatePass> pass = prepare_state_updates()) {
             state_pass_encoding_ = true;
-            asio::co_spawn(io_, run_state_pass(std::move(pass)), asio::detached);
+            // Started after the step: handing the pass to a worker wakes a
+            // thread, which must not take this core from the step.
+            asio::post(io_, [this, pass = std::move(pass)]() mutable {
+              asio::co_spawn(io_, run_state_pass(std::move(pass)), asio::detached);
+            });
           }
         } catch (const std::exception& e) {
           console_print(std::string("⚠️ Error in state_update step: ") + e.what());
@@ -156,6 +161,7 @@ asio::awaitable<void> GameServer::game_loop() {
       ++steps;
       ++ticks_since_report;
       metrics_.record_tick(seconds_between(tick_start, Clock::now()));
+      if (udp_) udp_->flush_sends();
 
       if (wall_now - last_report >= STATS_PERIOD) {
         log_server_stats(ticks_since_report, wall_now - last_report);

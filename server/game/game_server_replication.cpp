@@ -62,7 +62,7 @@ std::shared_ptr<StatePass> GameServer::prepare_state_updates() {
   auto& outgoing = pass->outgoing;
   auto& lists = pass->lists;
   auto& distinct = pass->distinct;
-  std::unordered_map<const std::string*, std::uint32_t> index;
+  const std::uint64_t numbering = ++state_passes_;
   // Players' snapshots are built for this pass; they are encoded when first needed.
   std::unordered_map<const Map*, EncodedSnapshot> player_forms;
   auto player_form = [&player_forms](const Map* m) -> const EncodedSnapshot& {
@@ -103,10 +103,12 @@ std::shared_ptr<StatePass> GameServer::prepare_state_updates() {
         std::vector<std::uint32_t> entries;
         entries.reserve(forms.size());
         for (const EncodedSnapshot* f : forms) {
-          const auto [it, inserted] =
-              index.try_emplace(f->packed.get(), static_cast<std::uint32_t>(distinct.size()));
-          if (inserted) distinct.push_back(f->packed);
-          entries.push_back(it->second);
+          if (f->numbered_in != numbering) {
+            f->numbered_in = numbering;
+            f->number = static_cast<std::uint32_t>(distinct.size());
+            distinct.push_back(f->packed);
+          }
+          entries.push_back(f->number);
         }
         lists.push_back(std::move(entries));
         outgoing.push_back(StatePass::Outgoing{session, sig, now, forms.size(), players_in_list});

@@ -53,6 +53,8 @@ class UdpChannel {
   // Queues one datagram to the player's bound address for the "UDP-Send"
   // thread; false when unbound, closed or the queue is full.
   bool send_to_player(std::int64_t player_id, std::string bytes);
+  // Lets the "UDP-Send" thread send what was queued (call after a pass).
+  void flush_sends() { send_queue_.flush(); }
 
   // Counters for metrics.
   std::uint64_t datagrams_received() const { return datagrams_received_.load(); }

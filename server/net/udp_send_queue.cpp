@@ -41,19 +41,18 @@ void UdpSendQueue::stop() {
 }
 
 bool UdpSendQueue::post(const sockaddr_storage& to, socklen_t to_len, std::string bytes) {
-  bool was_empty = false;
-  {
-    std::lock_guard lock(mutex_);
-    if (!running_ || stopping_) return false;
-    if (queue_.size() >= MAX_QUEUED) {
-      dropped_.fetch_add(1);
-      return false;
-    }
-    was_empty = queue_.empty();
-    queue_.push_back(OutgoingDatagram{to, to_len, std::move(bytes)});
+  std::lock_guard lock(mutex_);
+  if (!running_ || stopping_) return false;
+  if (queue_.size() >= MAX_QUEUED) {
+    dropped_.fetch_add(1);
+    return false;
   }
-  if (was_empty) wake_.notify_one();
+  queue_.push_back(OutgoingDatagram{to, to_len, std::move(bytes)});
   return true;
+}
+
+void UdpSendQueue::flush() {
+  wake_.notify_one();
 }
 
 void UdpSendQueue::run() {

@@ -39,8 +39,11 @@ class UdpSendQueue {
   // Sends what is queued, then ends the thread. Safe to call twice.
   void stop();
 
-  // False when the queue is full or stopped.
+  // False when the queue is full or stopped. The datagram waits for flush():
+  // waking the sender in the middle of a step would let it take the step's core.
   bool post(const sockaddr_storage& to, socklen_t to_len, std::string bytes);
+  // Wakes the sender for everything posted so far.
+  void flush();
 
   std::uint64_t bytes_sent() const { return bytes_sent_.load(); }
   std::uint64_t datagrams_dropped() const { return dropped_.load(); }

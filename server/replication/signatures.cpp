@@ -168,10 +168,15 @@ std::string players_signature_entry(const Map& m) {
 }
 
 Signature signature_of(const std::vector<const std::string*>& entries) {
-  Digest digest;
+  // One digest update over the joined entries: the same digest, without the
+  // cost of an update call per entry.
+  thread_local std::string joined;
+  joined.clear();
   for (const std::string* e : entries) {
-    if (e != nullptr && !e->empty()) digest.add(*e);
+    if (e != nullptr) joined += *e;
   }
+  Digest digest;
+  digest.add(joined);
   return digest.finish();
 }
 

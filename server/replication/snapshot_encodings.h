@@ -19,6 +19,10 @@ class Map;
 struct EncodedSnapshot {
   std::shared_ptr<const std::string> packed;
   std::string state_sig;
+  // A pass numbers the distinct snapshots it sends; these say which pass last
+  // gave this one its number, so a lookup costs no hashing.
+  mutable std::uint64_t numbered_in = 0;
+  mutable std::uint32_t number = 0;
 };
 
 class SnapshotEncodings {

@@ -77,6 +77,7 @@ TEST_F(UdpChannelTest, OnlyTheBoundAddressMovesAndTheNewestInputWins) {
   EXPECT_TRUE(channel_->take_inputs().empty());
 
   ASSERT_TRUE(channel_->send_to_player(7, Protocol::pack(Map{{"type", "players_update"}})));
+  channel_->flush_sends();
   auto got = owner.receive();
   ASSERT_TRUE(got.has_value());
   EXPECT_EQ(got->get_str("type"), "players_update");
