@@ -270,22 +270,41 @@ EntitySaveCursor EntityManager::begin_entity_save(bool force) {
     }
   } else {
     std::lock_guard lock(dirty_mutex_);
-    cursor.candidates.assign(dirty_.begin(), dirty_.end());
+    // A set still taken belongs to a save that never wrote its batch: its ids
+    // are still to be saved.
+    dirty_.merge(saving_);
+    saving_.clear();
+    saving_.swap(dirty_);
+    cursor.batch.taken_dirty = ++saving_generation_;
+    cursor.taken = &saving_;
+    cursor.taken_next = saving_.begin();
   }
   return cursor;
+}
+
+bool EntityManager::next_candidate(EntitySaveCursor& cursor, std::int64_t& id) const {
+  if (cursor.taken != nullptr) {
+    if (cursor.taken_next == cursor.taken->end()) return false;
+    id = *cursor.taken_next++;
+    return true;
+  }
+  if (cursor.next >= cursor.candidates.size()) return false;
+  id = cursor.candidates[cursor.next++];
+  return true;
 }
 
 bool EntityManager::continue_entity_save(EntitySaveCursor& cursor, std::chrono::microseconds budget) {
   const auto start = std::chrono::steady_clock::now();
   EntitySaveBatch& batch = cursor.batch;
   const bool timed = budget != std::chrono::microseconds::max();
-  for (std::size_t copied = 0; cursor.next < cursor.candidates.size(); ++copied) {
+  std::int64_t id = 0;
+  for (std::size_t copied = 0;; ++copied) {
     // The clock is read every 64 rows (a row costs a few microseconds); every
     // call copies at least those 64, so a small budget still gets through.
     if (timed && copied > 0 && copied % 64 == 0 && std::chrono::steady_clock::now() - start >= budget) {
       return false;
     }
-    const std::int64_t id = cursor.candidates[cursor.next++];
+    if (!next_candidate(cursor, id)) break;
     auto it = entities_.find(id);
     if (it == entities_.end() || is_player(*it->second.entity)) {
       batch.clean.emplace_back(id, nullptr);
@@ -322,6 +341,7 @@ EntitySaveBatch EntityManager::finish_entity_save(EntitySaveCursor cursor) {
     if (it == entities_.end() || is_player(*it->second.entity)) continue;  // removed: deleted in this batch
     const std::shared_ptr<Entity>& entity = it->second.entity;
     const std::int64_t revision = entity->persist_revision();
+    if (batch.taken_dirty != 0) batch.marked_during_copy.push_back(entity);
     if (auto w = cursor.written_at.find(id); w != cursor.written_at.end()) {
       EntitySaveBatch::Write& write = batch.writes[w->second];
       if (write.revision != revision) {
@@ -342,9 +362,6 @@ EntitySaveBatch EntityManager::finish_entity_save(EntitySaveCursor cursor) {
 int EntityManager::write_entity_save(const EntitySaveBatch& batch) {
   if (store_ == nullptr) return 0;
   int saved = 0;
-  std::vector<std::pair<std::int64_t, Entity*>> clean;
-  clean.reserve(batch.clean.size() + batch.writes.size());
-  for (const auto& [id, entity] : batch.clean) clean.emplace_back(id, entity.get());
   for (const EntitySaveBatch::Write& w : batch.writes) {
     Entity& e = *w.entity;
     try {
@@ -360,7 +377,7 @@ int EntityManager::write_entity_save(const EntitySaveBatch& batch) {
       console_print("⚠️ Failed to save entity " + std::to_string(w.row.id) + ": " + ex.what());
       continue;
     }
-    if (e.mark_clean_if_unchanged(w.revision)) clean.emplace_back(w.row.id, &e);
+    e.mark_clean_if_unchanged(w.revision);
   }
   for (std::int64_t id : batch.deletes) {
     try {
@@ -370,17 +387,28 @@ int EntityManager::write_entity_save(const EntitySaveBatch& batch) {
       console_print("⚠️ Failed to delete entity " + std::to_string(id) + ": " + ex.what());
     }
   }
-  if (!batch.force) {
-    // In runs, so the simulation thread never waits long for the dirty set.
-    constexpr std::size_t RUN = 256;
-    for (std::size_t from = 0; from < clean.size(); from += RUN) {
-      std::lock_guard lock(dirty_mutex_);
-      for (std::size_t i = from; i < std::min(clean.size(), from + RUN); ++i) {
-        // Re-checked under the lock: a change that raced with the save keeps its id.
-        const auto& [id, entity] = clean[i];
-        if (entity == nullptr || !entity->has_unsaved_changes()) dirty_.erase(id);
-      }
+  if (batch.taken_dirty != 0) {
+    // The candidates left the dirty set when the save began; those not stored
+    // as they are now (a failed write, a change since the copy) go back.
+    std::vector<std::int64_t> unsaved;
+    for (const auto& [id, entity] : batch.clean) {
+      if (entity != nullptr && entity->has_unsaved_changes() && !entity->removed_.load())
+        unsaved.push_back(id);
     }
+    for (const EntitySaveBatch::Write& w : batch.writes) {
+      if (w.entity->has_unsaved_changes() && !w.entity->removed_.load()) unsaved.push_back(w.row.id);
+    }
+    std::unordered_set<std::int64_t> released;
+    {
+      std::lock_guard lock(dirty_mutex_);
+      for (std::int64_t id : unsaved) note_dirty_locked(id);
+      for (const std::shared_ptr<Entity>& e : batch.marked_during_copy) {
+        // Re-checked under the lock: a change that raced with the save keeps its id.
+        if (!e->has_unsaved_changes()) dirty_.erase(e->id);
+      }
+      if (saving_generation_ == batch.taken_dirty) released.swap(saving_);
+    }
+    // `released` is freed here, outside the lock.
   }
   if (saved > 0) {
     console_print(batch.force ? "💾 Saved " + std::to_string(saved) + " entities to database (force)"
@@ -403,12 +431,14 @@ std::vector<Map> EntityManager::get_all_entities_data() const {
 
 bool EntityManager::is_dirty(std::int64_t id) const {
   std::lock_guard lock(dirty_mutex_);
-  return dirty_.count(id) != 0;
+  return dirty_.count(id) != 0 || saving_.count(id) != 0;
 }
 
 std::size_t EntityManager::dirty_count() const {
   std::lock_guard lock(dirty_mutex_);
-  return dirty_.size();
+  std::size_t n = dirty_.size();
+  for (std::int64_t id : saving_) n += dirty_.count(id) == 0 ? 1 : 0;
+  return n;
 }
 
 }  // namespace morevanth

@@ -47,14 +47,24 @@ struct EntitySaveBatch {
   std::vector<std::pair<std::int64_t, std::shared_ptr<Entity>>> clean;
   // Ids removed since the last prepared save (deferred writes only).
   std::vector<std::int64_t> deletes;
+  // Non-zero when the candidates were taken out of the dirty set at the
+  // beginning; writing the batch puts back those still changed.
+  std::uint64_t taken_dirty = 0;
+  // Entities marked changed again while the copy was spread over steps; once
+  // written they leave the dirty set unless they changed once more.
+  std::vector<std::shared_ptr<Entity>> marked_during_copy;
 };
 
 // A save's row copies made a slice at a time over several simulation steps;
 // finish_entity_save turns it into the batch of one instant.
 struct EntitySaveCursor {
   bool force = false;
-  std::vector<std::int64_t> candidates;
+  std::vector<std::int64_t> candidates;  // forced saves: every entity
   std::size_t next = 0;
+  // Other saves walk the dirty set as it was at the beginning (the manager
+  // keeps it unchanged until the batch is written).
+  const std::unordered_set<std::int64_t>* taken = nullptr;
+  std::unordered_set<std::int64_t>::const_iterator taken_next;
   EntitySaveBatch batch;
   std::unordered_map<std::int64_t, std::size_t> written_at;  // id -> index in batch.writes
 };
@@ -185,11 +195,17 @@ class EntityManager {
 
   mutable std::mutex dirty_mutex_;
   std::unordered_set<std::int64_t> dirty_;
+  // The dirty set taken by the save under way (beginning to written): ids there
+  // count as dirty too. Taking the set is a swap, so beginning a save costs the
+  // step nothing however many entities changed.
+  std::unordered_set<std::int64_t> saving_;
+  std::uint64_t saving_generation_ = 0;
   // Orders row writes and deletes between the simulation thread and a save
   // worker, so that an older copy never overwrites a newer row or revives a
   // deleted one.
   std::mutex write_mutex_;
   void note_dirty_locked(std::int64_t id);  // dirty_mutex_ held
+  bool next_candidate(EntitySaveCursor& cursor, std::int64_t& id) const;
 
   bool deferred_writes_ = false;
   // While a save's copy is spread over steps: ids marked changed since it began.

@@ -2,6 +2,8 @@
 // be the registry as it was in the step that finished the copy.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "fake_entity_store.h"
 #include "server/entities/entity_manager.h"
 #include "server/entities/item_entity.h"
@@ -86,6 +88,37 @@ TEST(SlicedSaveCopy, TheBatchShowsTheStepThatFinishedTheCopy) {
   EXPECT_EQ(store.rows.size(), 500u);
   EXPECT_TRUE(em.is_dirty(ids[5]));
   EXPECT_FALSE(em.is_dirty(ids[3]));
+}
+
+// Beginning a save takes the whole dirty set at once; nothing it held may be
+// forgotten: not a row whose write failed, not a save that never got written.
+TEST(SlicedSaveCopy, TakenIdsStayDirtyUntilStoredAndComeBackWhenNotStored) {
+  FakeEntityStore store;
+  EntityManager em(&store);
+  em.set_deferred_writes(true);
+  std::vector<std::int64_t> ids;
+  for (int i = 0; i < 50; ++i)
+    ids.push_back(em.add_entity(std::make_unique<ItemEntity>(i, 0, "resource_wood", 1)));
+
+  // A save begun and dropped (its batch never written).
+  EntitySaveCursor dropped = em.begin_entity_save(false);
+  EXPECT_TRUE(em.is_dirty(ids[0]));
+  EXPECT_EQ(em.dirty_count(), 50u);
+  static_cast<void>(dropped);
+
+  store.on_save = [failing = ids[7]](std::int64_t id) {
+    if (id == failing) throw std::runtime_error("disk full");
+  };
+  write_quietly(em, em.prepare_entity_save(false));
+  EXPECT_EQ(store.rows.size(), 49u);
+  EXPECT_TRUE(em.is_dirty(ids[7]));
+  EXPECT_FALSE(em.is_dirty(ids[8]));
+  EXPECT_EQ(em.dirty_count(), 1u);
+
+  store.on_save = nullptr;
+  write_quietly(em, em.prepare_entity_save(false));
+  EXPECT_EQ(store.rows.size(), 50u);
+  EXPECT_EQ(em.dirty_count(), 0u);
 }
 
 }  // namespace
