@@ -30,13 +30,14 @@ std::optional<long long> tile_index_of(double coord) {
 const Chunk* TerrainReader::chunk_of_tile(long long tx, long long ty) {
   const long long cx = floor_div(tx, CHUNK_SIZE);
   const long long cy = floor_div(ty, CHUNK_SIZE);
-  if (!have_last_ || cx != last_cx_ || cy != last_cy_) {
-    last_ = world_.find_chunk(static_cast<int>(cx), static_cast<int>(cy), layer_);
-    last_cx_ = cx;
-    last_cy_ = cy;
-    have_last_ = true;
+  for (int i = 0; i < remembered_count_; ++i) {
+    if (remembered_[i].cx == cx && remembered_[i].cy == cy) return remembered_[i].chunk;
   }
-  return last_;
+  const Chunk* chunk = world_.find_chunk(static_cast<int>(cx), static_cast<int>(cy), layer_);
+  remembered_[next_slot_] = {cx, cy, chunk};
+  next_slot_ = (next_slot_ + 1) % REMEMBERED;
+  if (remembered_count_ < REMEMBERED) ++remembered_count_;
+  return chunk;
 }
 
 std::optional<bool> TerrainReader::tile_blocked(long long tx, long long ty) {

@@ -1,6 +1,6 @@
 // Terrain reads of the movement rules: tile indices of world points and the
-// terrain of loaded chunks, by tile, with the last chunk remembered so that a
-// run of nearby reads does not look the chunk map up again.
+// terrain of loaded chunks, by tile, with the last few chunks remembered so that
+// a run of nearby reads does not look the chunk map up again.
 #pragma once
 
 #include <cstdint>
@@ -40,10 +40,18 @@ class TerrainReader {
  private:
   const World& world_;
   int layer_;
-  bool have_last_ = false;
-  long long last_cx_ = 0;
-  long long last_cy_ = 0;
-  const Chunk* last_ = nullptr;  // a reader lives within one step (see World::find_chunk)
+  // The chunks looked up last (a window straddling chunk borders switches
+  // between up to four of them). A reader lives within one step, so the
+  // pointers stay good (see World::find_chunk).
+  struct Remembered {
+    long long cx = 0;
+    long long cy = 0;
+    const Chunk* chunk = nullptr;
+  };
+  static constexpr int REMEMBERED = 4;
+  Remembered remembered_[REMEMBERED];
+  int remembered_count_ = 0;
+  int next_slot_ = 0;
 };
 
 }  // namespace morevanth
