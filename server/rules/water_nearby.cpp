@@ -65,16 +65,21 @@ void fill_surface_terrain_window(const World& world, long long tx0, long long ty
   }
 }
 
-bool WaterNearby::still_good(const World& world, Entry& entry, long long tile_x, long long tile_y) const {
-  if (!entry.built || entry.tile_x != tile_x || entry.tile_y != tile_y) return false;
+namespace {
+// Tiles per side of the blocks whose windows are kept together.
+constexpr long long BLOCK_TILES = 4;
+}  // namespace
+
+bool WaterNearby::still_good(const World& world, Entry& entry, long long block_x, long long block_y) const {
+  if (!entry.built || entry.block_x != block_x || entry.block_y != block_y) return false;
   if (entry.terrain_revision == world.terrain_revision()) return true;
   const auto changes = world.terrain_changes_since(entry.terrain_revision);
   if (!changes) return false;
   const int n = water_window_half(ENVIRONMENT_WATER_RADIUS);
-  const long long cx0 = floor_div(tile_x - n, CHUNK_SIZE);
-  const long long cx1 = floor_div(tile_x + n, CHUNK_SIZE);
-  const long long cy0 = floor_div(tile_y - n, CHUNK_SIZE);
-  const long long cy1 = floor_div(tile_y + n, CHUNK_SIZE);
+  const long long cx0 = floor_div(block_x * BLOCK_TILES - n, CHUNK_SIZE);
+  const long long cx1 = floor_div(block_x * BLOCK_TILES + BLOCK_TILES - 1 + n, CHUNK_SIZE);
+  const long long cy0 = floor_div(block_y * BLOCK_TILES - n, CHUNK_SIZE);
+  const long long cy1 = floor_div(block_y * BLOCK_TILES + BLOCK_TILES - 1 + n, CHUNK_SIZE);
   for (const ChunkKey& key : *changes) {
     if (key.layer_id == 0 && key.chunk_x >= cx0 && key.chunk_x <= cx1 && key.chunk_y >= cy0 &&
         key.chunk_y <= cy1)
@@ -84,30 +89,43 @@ bool WaterNearby::still_good(const World& world, Entry& entry, long long tile_x,
   return true;
 }
 
-void WaterNearby::rebuild(const World& world, Entry& entry, long long tile_x, long long tile_y) {
+// The water corners of every window of the block's tiles (their union), less
+// those that cannot be the nearest corner within its window for any point of
+// the block.
+void WaterNearby::rebuild(const World& world, Entry& entry, long long block_x, long long block_y) {
   ++rebuilds_;
   entry.built = true;
-  entry.tile_x = tile_x;
-  entry.tile_y = tile_y;
+  entry.block_x = block_x;
+  entry.block_y = block_y;
   entry.terrain_revision = world.terrain_revision();
   entry.corners.clear();
   const int n = water_window_half(ENVIRONMENT_WATER_RADIUS);
-  const int side = 2 * n + 1;
+  const long long bx0 = block_x * BLOCK_TILES;
+  const long long by0 = block_y * BLOCK_TILES;
+  const long long bx1 = bx0 + BLOCK_TILES - 1;
+  const long long by1 = by0 + BLOCK_TILES - 1;
+  const int side = static_cast<int>(BLOCK_TILES) + 2 * n;
   grid_.assign(static_cast<std::size_t>(side) * side, 1);
-  fill_surface_terrain_window(world, tile_x - n, tile_y - n, side, grid_);
+  fill_surface_terrain_window(world, bx0 - n, by0 - n, side, grid_);
   for (int row = 0; row < side; ++row) {
     for (int col = 0; col < side; ++col) {
       if (grid_[static_cast<std::size_t>(row) * side + col] != 0) continue;
-      entry.corners.push_back({static_cast<double>(tile_x - n + col) * TILE_SIZE,
-                               static_cast<double>(tile_y - n + row) * TILE_SIZE});
+      const long long tx = bx0 - n + col;
+      const long long ty = by0 - n + row;
+      entry.corners.push_back(
+          {static_cast<double>(tx) * TILE_SIZE, static_cast<double>(ty) * TILE_SIZE, tx, ty});
     }
   }
   if (entry.corners.empty()) return;
-  // Every point of the tile is at most `bound` from some corner, so a corner
-  // that is farther than that from the whole tile is never the nearest.
-  double x_lo, x_hi, y_lo, y_hi;
-  tile_span(tile_x, x_lo, x_hi);
-  tile_span(tile_y, y_lo, y_hi);
+  // A corner in every window of the block (tiles bx1 - n .. bx0 + n) is at
+  // most `bound` from any point of the block, and so is then the nearest
+  // corner of the point's window; a corner farther than that from the whole
+  // block is never the nearest.
+  double x_lo, x_hi, y_lo, y_hi, unused;
+  tile_span(bx0, x_lo, unused);
+  tile_span(bx1, unused, x_hi);
+  tile_span(by0, y_lo, unused);
+  tile_span(by1, unused, y_hi);
   const auto nearest2 = [&](const Corner& c) {
     const double dx = std::max({x_lo - c.x, 0.0, c.x - x_hi});
     const double dy = std::max({y_lo - c.y, 0.0, c.y - y_hi});
@@ -119,7 +137,10 @@ void WaterNearby::rebuild(const World& world, Entry& entry, long long tile_x, lo
     return dx * dx + dy * dy;
   };
   double bound = std::numeric_limits<double>::infinity();
-  for (const Corner& c : entry.corners) bound = std::min(bound, farthest2(c));
+  for (const Corner& c : entry.corners) {
+    if (c.tile_x >= bx1 - n && c.tile_x <= bx0 + n && c.tile_y >= by1 - n && c.tile_y <= by0 + n)
+      bound = std::min(bound, farthest2(c));
+  }
   std::erase_if(entry.corners, [&](const Corner& c) { return nearest2(c) > bound + PRUNE_SLACK_PX2; });
 }
 
@@ -127,11 +148,17 @@ double WaterNearby::distance(const World& world, std::int64_t player_id, double 
   if (!usable_hazard_point(x, y)) return NO_WATER_DISTANCE;
   const long long tile_x = hazard_tile(x);
   const long long tile_y = hazard_tile(y);
+  const long long block_x = floor_div(tile_x, BLOCK_TILES);
+  const long long block_y = floor_div(tile_y, BLOCK_TILES);
   Entry& entry = entries_[player_id];
-  if (!still_good(world, entry, tile_x, tile_y)) rebuild(world, entry, tile_x, tile_y);
-  // The same arithmetic as the full window scan, over the kept corners only.
+  if (!still_good(world, entry, block_x, block_y)) rebuild(world, entry, block_x, block_y);
+  // The same arithmetic as the full window scan, over the kept corners of the
+  // tile's own window only.
+  const int n = water_window_half(ENVIRONMENT_WATER_RADIUS);
   double best = WATER_NONE;
   for (const Corner& c : entry.corners) {
+    if (c.tile_x < tile_x - n || c.tile_x > tile_x + n || c.tile_y < tile_y - n || c.tile_y > tile_y + n)
+      continue;
     const double dx = c.x - x;
     const double dy = c.y - y;
     const double d2 = dx * dx + dy * dy;

@@ -3,8 +3,9 @@
 // window of tiles around the player's tile. Filling and scanning that window
 // each step is most of the environment phase, yet the window only changes when
 // the player enters another tile or the terrain under it changes. So each
-// player keeps the water corners of its current window, cut down to those that
-// can be nearest to some point of its tile, and a step is a minimum over those.
+// player keeps the water corners of the windows of a small block of tiles
+// around it, cut down to those that can be nearest to some point of the block,
+// and a step is a minimum over those of its own tile's window.
 #pragma once
 
 #include <cstdint>
@@ -49,17 +50,21 @@ class WaterNearby {
   struct Corner {
     double x;
     double y;
+    long long tile_x;
+    long long tile_y;
   };
+  // Kept for a block of 4 x 4 tiles, so that walking to the next tile rarely
+  // means scanning again.
   struct Entry {
     bool built = false;
-    long long tile_x = 0;
-    long long tile_y = 0;
+    long long block_x = 0;
+    long long block_y = 0;
     std::uint64_t terrain_revision = 0;
-    std::vector<Corner> corners;  // water corners that can be nearest within the tile
+    std::vector<Corner> corners;  // water corners that can be nearest somewhere in the block
   };
 
-  bool still_good(const World& world, Entry& entry, long long tile_x, long long tile_y) const;
-  void rebuild(const World& world, Entry& entry, long long tile_x, long long tile_y);
+  bool still_good(const World& world, Entry& entry, long long block_x, long long block_y) const;
+  void rebuild(const World& world, Entry& entry, long long block_x, long long block_y);
 
   std::unordered_map<std::int64_t, Entry> entries_;
   std::vector<std::int32_t> grid_;  // scratch window
