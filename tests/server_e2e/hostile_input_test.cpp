@@ -306,12 +306,15 @@ void expect_disconnected(HostileInput& t, const std::string& bytes) {
 
 std::string huge_string_frame() {
   const std::uint32_t n = 9u * 1024u * 1024u;
-  return "\xdb" + be32(n) + std::string(n, 'a');
+  std::string out = "\xdb";
+  out.append(be32(n)).append(n, 'a');
+  return out;
 }
 
 std::string huge_map_frame() {
   const std::uint32_t n = 300000;
-  std::string out = "\xdf" + be32(n);
+  std::string out = "\xdf";
+  out.append(be32(n));
   out.reserve(out.size() + n * 2);
   for (std::uint32_t i = 0; i < n; ++i) out += "\xa0\xc0";  // "" : nil
   return out;
@@ -353,7 +356,11 @@ const HostileCase CASES[] = {
        // 199,998 junk entries and a chat line: within the limits, so it is handled.
        Map big;
        big.reserve(200000);
-       for (int i = 0; i < 199998; ++i) big.append("k" + std::to_string(i), Value(i));
+       for (int i = 0; i < 199998; ++i) {
+         std::string key = "k";
+         key.append(std::to_string(i));
+         big.append(std::move(key), Value(i));
+       }
        big.append("type", "chat");
        big.append("message", "from a big map");
        t.mallory().send(big);

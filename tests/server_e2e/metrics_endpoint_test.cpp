@@ -49,7 +49,9 @@ std::string http_exchange(int port, const std::string& request) {
 
 std::string sample(const std::string& text, const std::string& name) {
   std::smatch m;
-  const std::regex re("\n" + std::regex_replace(name, std::regex(R"([{}"])"), R"(\$&)") + " (\\S+)\n");
+  std::string pattern = "\n";
+  pattern.append(std::regex_replace(name, std::regex(R"([{}"])"), R"(\$&)")).append(" (\\S+)\n");
+  const std::regex re(pattern);
   return std::regex_search(text, m, re) ? m[1].str() : std::string("absent");
 }
 
