@@ -32,7 +32,9 @@ TEST(PlayerPlacement, SavedPlayersStandOnDryGroundInTheirAreas) {
   const std::vector<std::string> names = {"p0", "p1", "p2", "p3"};
   const std::vector<bots::Vec2> centres = {{0, 0}, {4000, 0}, {0, -4000}, {-4000, 4000}};
   const double radius = 300.0;
-  const auto placed = bots::place_players(db_path, "load", names, centres, radius);
+  const auto placement = bots::place_players(db_path, "load", names, centres, radius);
+  ASSERT_EQ(placement.error, "");
+  const auto& placed = placement.players;
   ASSERT_EQ(placed.size(), names.size());
 
   WorldGenerator generator(seed_from_string("load"));
@@ -48,6 +50,14 @@ TEST(PlayerPlacement, SavedPlayersStandOnDryGroundInTheirAreas) {
     EXPECT_TRUE(tile_dry(generator, stored->x, stored->y)) << names[i];
   }
   db.close();
+}
+
+TEST(PlayerPlacement, UnwritableWorldFileIsAnErrorNamingThePath) {
+  testing::TempDir dir;
+  const std::string missing_dir = (dir.path() / "no-such-dir" / "world.db").string();
+  const auto placement = bots::place_players(missing_dir, "load", {"p0"}, {{0, 0}}, 100.0);
+  EXPECT_NE(placement.error.find(missing_dir), std::string::npos) << placement.error;
+  EXPECT_NE(placement.error.find("unable to open"), std::string::npos) << placement.error;
 }
 
 }  // namespace

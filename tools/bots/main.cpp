@@ -49,7 +49,13 @@ int main(int argc, char** argv) {
   if (!place_into.empty()) {
     std::vector<std::string> names;
     for (int i = 0; i < o.bots; ++i) names.push_back(fmt::format("{}{}", o.name_prefix, i));
-    const auto placed = place_players(place_into, world_seed, names, area_centres(o), o.area_px / 2.0);
+    const Placement placement =
+        place_players(place_into, world_seed, names, area_centres(o), o.area_px / 2.0);
+    if (!placement.error.empty()) {
+      fmt::print(stderr, "❌ {}\n", placement.error);
+      return 1;
+    }
+    const auto& placed = placement.players;
     const auto clear =
         std::count_if(placed.begin(), placed.end(), [](const PlacedPlayer& p) { return p.clear_of_water; });
     console_print(

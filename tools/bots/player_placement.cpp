@@ -1,5 +1,7 @@
 #include "tools/bots/player_placement.h"
 
+#include <fmt/core.h>
+
 #include <cmath>
 
 #include "server/database/database.h"
@@ -75,30 +77,34 @@ PlacedPlayer choose_spot(WorldGenerator& generator, const std::string& username,
   return dry_spot ? *dry_spot : PlacedPlayer{username, wanted, false};
 }
 
-std::vector<PlacedPlayer> place_players(const std::string& db_path, const std::string& seed_text,
-                                        const std::vector<std::string>& usernames,
-                                        const std::vector<Vec2>& centres, double max_radius_px) {
+Placement place_players(const std::string& db_path, const std::string& seed_text,
+                        const std::vector<std::string>& usernames, const std::vector<Vec2>& centres,
+                        double max_radius_px) {
   const std::int64_t seed = seed_from_string(seed_text);
   WorldGenerator generator(seed);
-  std::vector<PlacedPlayer> placed;
+  Placement result;
   const std::size_t n = std::min(usernames.size(), centres.size());
   for (std::size_t i = 0; i < n; ++i)
-    placed.push_back(choose_spot(generator, usernames[i], centres[i], max_radius_px));
+    result.players.push_back(choose_spot(generator, usernames[i], centres[i], max_radius_px));
 
-  Database db(db_path);
-  db.connect();
-  db.save_world_metadata(seed, SUNRISE_TIME, false);
-  std::int64_t id = 1;
-  for (const PlacedPlayer& p : placed) {
-    // Only vitals: the server hands out the starter tools at the first login.
-    db.save_player(id++, p.username, 0, p.position.x, p.position.y,
-                   Map{{"health", static_cast<double>(MAX_HEALTH)},
-                       {"hunger", static_cast<double>(MAX_HUNGER)},
-                       {"starter_tools_given", false}});
+  try {
+    Database db(db_path);
+    db.connect();
+    db.save_world_metadata(seed, SUNRISE_TIME, false);
+    std::int64_t id = 1;
+    for (const PlacedPlayer& p : result.players) {
+      // Only vitals: the server hands out the starter tools at the first login.
+      db.save_player(id++, p.username, 0, p.position.x, p.position.y,
+                     Map{{"health", static_cast<double>(MAX_HEALTH)},
+                         {"hunger", static_cast<double>(MAX_HUNGER)},
+                         {"starter_tools_given", false}});
+    }
+    db.save_all();
+    db.close();
+  } catch (const DatabaseError& e) {
+    result.error = fmt::format("cannot write the world file {}: {}", db_path, e.what());
   }
-  db.save_all();
-  db.close();
-  return placed;
+  return result;
 }
 
 }  // namespace morevanth::bots

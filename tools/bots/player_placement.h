@@ -25,10 +25,16 @@ struct PlacedPlayer {
 PlacedPlayer choose_spot(WorldGenerator& generator, const std::string& username, Vec2 wanted,
                          double max_radius_px);
 
+struct Placement {
+  std::vector<PlacedPlayer> players;
+  std::string error;  // empty when the world file was written
+};
+
 // Creates (or reuses) the world file at `db_path` with the world seed of
-// `seed_text` and one saved player per name at its spot.
-std::vector<PlacedPlayer> place_players(const std::string& db_path, const std::string& seed_text,
-                                        const std::vector<std::string>& usernames,
-                                        const std::vector<Vec2>& centres, double max_radius_px);
+// `seed_text` and one saved player per name at its spot. A file that cannot be
+// opened or written gives `error` (naming the path and the reason), not a throw.
+Placement place_players(const std::string& db_path, const std::string& seed_text,
+                        const std::vector<std::string>& usernames, const std::vector<Vec2>& centres,
+                        double max_radius_px);
 
 }  // namespace morevanth::bots
