@@ -88,19 +88,19 @@ void BM_CollectEntitiesNearReusedBuffer(benchmark::State& state) {
 }
 BENCHMARK(BM_CollectEntitiesNearReusedBuffer)->Arg(140)->Arg(600);
 
-// The obstacles of one move: a block scan per kind (arg 0) against one scan of
-// the cells the widest radius touches (arg 1).
+// The obstacles of one move: a query per kind (arg 0) against one query of
+// the widest radius for all kinds (arg 1).
 void BM_MoveObstacleQueries(benchmark::State& state) {
   EntityManager& em = populated_manager();
   const auto points = query_points();
-  const bool resting = state.range(0) != 0;
+  const bool one_query = state.range(0) != 0;
   std::vector<Entity*> buffer;
   std::size_t i = 0;
   for (auto _ : state) {
     const auto& [x, y] = points[i++ & 1023];
     buffer.clear();
-    if (resting) {
-      em.collect_resting_near(buffer, x, y, 201.5, 0);
+    if (one_query) {
+      em.collect_entities_near(buffer, x, y, 201.5, std::nullopt, 0);
     } else {
       em.collect_entities_near(buffer, x, y, 201.5, ENTITY_TYPES::RESOURCE, 0);
       em.collect_entities_near(buffer, x, y, 65.5, ENTITY_TYPES::FURNITURE, 0);

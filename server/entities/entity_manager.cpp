@@ -165,21 +165,6 @@ void EntityManager::collect_entities_near(std::vector<Entity*>& out, double x, d
                           });
 }
 
-void EntityManager::collect_resting_near(std::vector<Entity*>& out, double x, double y, double radius,
-                                         std::optional<int> layer_id) const {
-  if (!(radius >= 0.0) || !std::isfinite(x) || !std::isfinite(y)) return;
-  const double r2 = radius * radius;
-  // A pixel of margin: rounding of x ± radius must not drop a cell on the edge.
-  const double reach = radius + 1.0;
-  grid_.for_each_in_cells(SpatialGrid::cell_of(x - reach, y - reach),
-                          SpatialGrid::cell_of(x + reach, y + reach), [&](Entity* e) {
-                            if (layer_id && e->layer_id != *layer_id) return;
-                            const double dx = e->x - x;
-                            const double dy = e->y - y;
-                            if (dx * dx + dy * dy <= r2) out.push_back(e);
-                          });
-}
-
 std::vector<Entity*> EntityManager::get_entities_near(double x, double y, double radius,
                                                       std::optional<int> entity_type,
                                                       std::optional<int> layer_id) const {

@@ -114,14 +114,6 @@ class EntityManager {
                              std::optional<int> entity_type = std::nullopt,
                              std::optional<int> layer_id = std::nullopt) const;
 
-  // The same (any type) scanning only the cells that the circle's bounding
-  // square touches rather than a block around the centre cell: fewer cells for
-  // small radii. Exact for entities filed where they stand, which holds for
-  // the kinds that never move (dropped items, resource nodes, furniture,
-  // holes); a moving entity is found once it is re-filed.
-  void collect_resting_near(std::vector<Entity*>& out, double x, double y, double radius,
-                            std::optional<int> layer_id = std::nullopt) const;
-
   // Loads every stored entity; answers how many were loaded.
   int load_entities_from_db(const EntityLoadContext& context);
   // Writes one entity's row into the open batch now (with deferred writes:

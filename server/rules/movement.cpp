@@ -55,8 +55,7 @@ MoveObstacles gather_obstacles(const RuleContext& ctx, double cx, double cy, dou
   double widest = holes ? hole_radius : 0.0;
   if (shapes) widest = std::max({widest, resource_radius, furniture_radius});
   std::vector<Entity*> near;
-  // Obstacles never move, so the tighter scan finds all of them.
-  ctx.entities.collect_resting_near(near, cx, cy, widest, layer);
+  ctx.entities.collect_entities_near(near, cx, cy, widest, std::nullopt, layer);
   for (Entity* e : near) {
     if (e->entity_type == ENTITY_TYPES::RESOURCE) {
       if (!shapes || !within(*e, cx, cy, resource_radius)) continue;

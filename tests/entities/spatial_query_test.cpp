@@ -52,7 +52,7 @@ TEST(GridReach, RadiusDecidesTheBlockOfCellsScanned) {
   }
 }
 
-TEST(EntitiesNear, RestingScanFindsTheSameEntitiesAsTheBlockScan) {
+TEST(EntitiesNear, CellScanFindsExactlyWhatAFullWalkFinds) {
   EntityManager em;
   // Items on a lattice that straddles cell borders (512 px) on both sides of 0, on two layers.
   for (double x = -1400.0; x <= 1400.0; x += 37.0) {
@@ -68,13 +68,18 @@ TEST(EntitiesNear, RestingScanFindsTheSameEntitiesAsTheBlockScan) {
         Case{100, 100, 0}, Case{-1000, -1000, 600}, Case{300, 900, 1100}}) {
     for (const std::optional<int> layer :
          {std::optional<int>{}, std::optional<int>{0}, std::optional<int>{1}}) {
-      std::vector<Entity*> block;
-      std::vector<Entity*> resting;
-      em.collect_entities_near(block, c.x, c.y, c.radius, std::nullopt, layer);
-      em.collect_resting_near(resting, c.x, c.y, c.radius, layer);
-      EXPECT_EQ(ids_of(resting), ids_of(block)) << c.x << ", " << c.y << " r " << c.radius;
+      std::vector<Entity*> all;
+      em.for_each_entity([&](const Entity& e) {
+        const double dx = e.x - c.x;
+        const double dy = e.y - c.y;
+        if ((!layer || e.layer_id == *layer) && dx * dx + dy * dy <= c.radius * c.radius)
+          all.push_back(em.get_entity(e.id));
+      });
+      std::vector<Entity*> found;
+      em.collect_entities_near(found, c.x, c.y, c.radius, std::nullopt, layer);
+      EXPECT_EQ(ids_of(found), ids_of(all)) << c.x << ", " << c.y << " r " << c.radius;
       if (c.radius >= 200) {
-        EXPECT_FALSE(block.empty()) << c.x << ", " << c.y;
+        EXPECT_FALSE(found.empty()) << c.x << ", " << c.y;
       }
     }
   }
