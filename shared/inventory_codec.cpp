@@ -1,13 +1,11 @@
 // Map and JSON forms of an inventory.
 #include <charconv>
-#include <nlohmann/json.hpp>
 
 #include "shared/inventory.h"
+#include "shared/json_value.h"
 
 namespace morevanth {
 namespace {
-
-using Json = nlohmann::ordered_json;  // keeps the fill order of `items`
 
 void set_error(std::string* error, std::string text) {
   if (error) *error = std::move(text);
@@ -20,64 +18,6 @@ std::optional<long long> parse_slot_key(std::string_view key) {
   auto [ptr, ec] = std::from_chars(key.data(), end, slot);
   if (ec != std::errc() || ptr != end || key.empty()) return std::nullopt;
   return slot;
-}
-
-Json to_json(const Value& v) {
-  switch (v.kind()) {
-    case Value::Kind::Nil:
-      return nullptr;
-    case Value::Kind::Bool:
-      return v.raw_bool();
-    case Value::Kind::Int:
-      return v.raw_int();
-    case Value::Kind::UInt:
-      return v.raw_uint();
-    case Value::Kind::Float:
-      return v.raw_float();
-    case Value::Kind::Str:
-      return *v.as_str();
-    case Value::Kind::Bin:
-      return Json::binary(*v.as_bin());
-    case Value::Kind::Array: {
-      Json out = Json::array();
-      for (const Value& e : *v.as_array()) out.push_back(to_json(e));
-      return out;
-    }
-    case Value::Kind::Map: {
-      Json out = Json::object();
-      for (const auto& [key, e] : *v.as_map()) out[key] = to_json(e);
-      return out;
-    }
-  }
-  return nullptr;
-}
-
-Value from_json(const Json& j) {
-  switch (j.type()) {
-    case Json::value_t::boolean:
-      return Value(j.get<bool>());
-    case Json::value_t::number_integer:
-      return Value(j.get<std::int64_t>());
-    case Json::value_t::number_unsigned:
-      return Value(j.get<std::uint64_t>());
-    case Json::value_t::number_float:
-      return Value(j.get<double>());
-    case Json::value_t::string:
-      return Value(j.get<std::string>());
-    case Json::value_t::array: {
-      Array out;
-      out.reserve(j.size());
-      for (const Json& e : j) out.push_back(from_json(e));
-      return Value(std::move(out));
-    }
-    case Json::value_t::object: {
-      Map out;
-      for (const auto& [key, e] : j.items()) out.set(key, from_json(e));
-      return Value(std::move(out));
-    }
-    default:
-      return Value();
-  }
 }
 
 }  // namespace
@@ -160,17 +100,18 @@ std::optional<Inventory> inventory_from_value(const Value& value, std::string* e
   return inventory_from_map(*map, error);
 }
 
+// The JSON text keeps the map's key order, so `items` keeps its fill order.
 std::string inventory_to_json(const Inventory& inventory) {
-  return to_json(Value(inventory_to_map(inventory))).dump(-1, ' ', false, Json::error_handler_t::replace);
+  return value_to_json_text(Value(inventory_to_map(inventory)));
 }
 
 std::optional<Inventory> inventory_from_json(std::string_view json, std::string* error) {
-  Json parsed = Json::parse(json.begin(), json.end(), nullptr, /*allow_exceptions=*/false);
-  if (parsed.is_discarded()) {
+  std::optional<Value> parsed = value_from_json_text(json);
+  if (!parsed) {
     set_error(error, "inventory JSON does not parse");
     return std::nullopt;
   }
-  return inventory_from_value(from_json(parsed), error);
+  return inventory_from_value(*parsed, error);
 }
 
 }  // namespace morevanth

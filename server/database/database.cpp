@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "server/database/chunk_json.h"
-#include "server/database/json_value.h"
 #include "server/database/sqlite_statement.h"
 #include "shared/console.h"
+#include "shared/json_value.h"
 
 namespace morevanth {
 namespace {

@@ -133,6 +133,12 @@ TEST(InventoryMapForm, RejectsMalformedInput) {
   EXPECT_FALSE(inventory_from_value(Value(5)).has_value());
   EXPECT_FALSE(inventory_from_json("{not json").has_value());
   EXPECT_FALSE(inventory_from_json("[1,2]").has_value());
+  // Nesting is capped before conversion, so a hostile file cannot exhaust the stack.
+  std::string deep = R"({"main_slots":1,"items":{},"equipment":{},"selected_hotbar_slot":0,"x":)";
+  deep.append(100000, '[').append(100000, ']').append("}");
+  std::string error;
+  EXPECT_FALSE(inventory_from_json(deep, &error).has_value());
+  EXPECT_EQ(error, "inventory JSON does not parse");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// JSON text <-> Value, for the structured columns of the world database.
-// Maps keep their key order both ways (an inventory's item order matters).
+// JSON text <-> Value, for the structured columns of the world database and the
+// JSON form of an inventory. Maps keep their key order both ways (an
+// inventory's item order matters).
 #pragma once
 
 #include <optional>
@@ -15,7 +16,8 @@ namespace morevanth {
 std::string value_to_json_text(const Value& value);
 
 // Parses JSON text; nothing when the text is not valid JSON or nests deeper
-// than max_depth arrays/objects.
+// than max_depth arrays/objects. Integers that fit in int64 are Int, larger
+// ones UInt; numbers with a fraction or an exponent are Float.
 std::optional<Value> value_from_json_text(std::string_view text, int max_depth = 64);
 
 }  // namespace morevanth

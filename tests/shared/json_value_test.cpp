@@ -1,4 +1,4 @@
-#include "server/database/json_value.h"
+#include "shared/json_value.h"
 
 #include <gtest/gtest.h>
 
