@@ -43,6 +43,7 @@
 #include "server/replication/signatures.h"
 #include "server/replication/snapshot_encodings.h"
 #include "server/rules/rule_context.h"
+#include "server/world/chunk_key.h"
 #include "server/world/entity_manager_sink.h"
 #include "server/world/world.h"
 
@@ -87,6 +88,9 @@ struct ClientSession {
   std::size_t last_state_entities = 0;
   std::size_t last_state_nearby = 0;
   std::size_t last_state_bytes = 0;
+  // Where and when the chunks around the player were last looked at.
+  std::optional<ChunkKey> chunks_checked_at;
+  std::uint64_t chunks_checked_step = 0;
 };
 
 class GameServer : public RuleEvents {
@@ -164,8 +168,10 @@ class GameServer : public RuleEvents {
   void _cleanup_distant_chunks();
 
   // Replication.
-  // A state pass: the loop half; nothing when no receiver is due.
-  std::shared_ptr<StatePass> prepare_state_updates();
+  // A state pass: the loop half for the receivers of one group (player id
+  // modulo `groups`) and those whose inventory changed; nothing when no
+  // receiver is due.
+  std::shared_ptr<StatePass> prepare_state_updates(int group = 0, int groups = 1);
   // Puts the messages together off the loop and sends them; the loop goes on
   // stepping meanwhile.
   asio::awaitable<void> finish_state_updates(std::shared_ptr<StatePass> pass);
@@ -246,6 +252,8 @@ class GameServer : public RuleEvents {
   double tick_duration_ = 1.0 / 60.0;
   double last_save_time_ = 0.0;
   double last_state_update_ = 0.0;
+  int state_group_ = 0;      // whose turn it is in the state pass
+  std::uint64_t steps_ = 0;  // simulation steps run
   double last_players_update_ = 0.0;
   std::chrono::steady_clock::time_point last_chunkflow_log_{};
   bool saving_ = false;

@@ -25,6 +25,7 @@ using Clock = std::chrono::steady_clock;
 constexpr double MAX_PASS_SECONDS = 0.25;
 constexpr double MOVEMENT_TIMEOUT = 0.25;
 constexpr double MIN_SLEEP = 0.001;
+constexpr std::uint64_t CHUNK_RECHECK_STEPS = 30;
 
 double seconds_between(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double>(b - a).count();
@@ -100,7 +101,9 @@ asio::awaitable<void> GameServer::run_state_pass(std::shared_ptr<StatePass> pass
 asio::awaitable<void> GameServer::game_loop() {
   log_category(DiagnosticCategory::Init, "🎮 Game loop started");
   const int catchup_limit = env_.max_tick_catchup_steps;
-  const double state_period = 1.0 / env_.state_update_rate;
+  // Receivers are served in groups, one group per step, so that each is
+  // served once per state period and no step carries the whole pass.
+  const int state_groups = std::max(1, static_cast<int>(std::lround(TICK_RATE / env_.state_update_rate)));
   const double players_period = 1.0 / env_.players_update_rate;
   double accumulator = 0.0;
   int ticks_since_report = 0;
@@ -135,13 +138,15 @@ asio::awaitable<void> GameServer::game_loop() {
         last_players_update_ = wall_now;
         players_sent = true;
       }
-      // The step builds the pass and goes on; a worker encodes it and the loop
-      // sends it when ready. One pass at a time keeps state_seq in order.
-      if (((wall_now - last_state_update_ >= state_period && !state_sent) || !dirty_inventories_.empty()) &&
-          !state_pass_encoding_) {
+      // The step builds the pass and goes on; a worker puts the messages
+      // together and the loop sends them when ready. One pass at a time keeps
+      // state_seq in order (a group whose turn comes meanwhile waits a step).
+      if (!state_pass_encoding_) {
         const auto t0 = Clock::now();
         try {
-          if (std::shared_ptr<StatePass> pass = prepare_state_updates()) {
+          std::shared_ptr<StatePass> pass = prepare_state_updates(state_group_, state_groups);
+          state_group_ = (state_group_ + 1) % state_groups;
+          if (pass) {
             state_pass_encoding_ = true;
             // Started after the step: handing the pass to a worker wakes a
             // thread, which must not take this core from the step.
@@ -154,7 +159,6 @@ asio::awaitable<void> GameServer::game_loop() {
         }
         metrics_.record_phase(StepPhase::StateUpdate, seconds_between(t0, Clock::now()));
         last_state_update_ = wall_now;
-        state_sent = true;
       }
       run_phase(metrics_, StepPhase::InventoryFlush, [&] { flush_inventory_updates(); });
       accumulator -= tick_duration_;
@@ -180,6 +184,7 @@ asio::awaitable<void> GameServer::game_loop() {
 
 void GameServer::simulation_step(double dt, Clock::time_point pass_start, double /*wall_now*/,
                                  bool& /*state_sent*/, bool& /*players_sent*/) {
+  ++steps_;
   run_phase(metrics_, StepPhase::Movement, [&] {
     apply_udp_moves();
     stop_idle_movers(pass_start);
@@ -207,6 +212,13 @@ void GameServer::load_chunks_around_players() {
     if (player == nullptr) continue;
     const int cx = static_cast<int>(std::floor(player->x / CHUNK_PIXELS));
     const int cy = static_cast<int>(std::floor(player->y / CHUNK_PIXELS));
+    // A player who stays in its chunk has its neighbours loaded or on the way;
+    // they are looked at again now and then, in case a load failed.
+    const ChunkKey at{player->layer_id, cx, cy};
+    if (session->chunks_checked_at == at && steps_ - session->chunks_checked_step < CHUNK_RECHECK_STEPS)
+      continue;
+    session->chunks_checked_at = at;
+    session->chunks_checked_step = steps_;
     for (int dx = -1; dx <= 1; ++dx) {
       for (int dy = -1; dy <= 1; ++dy) {
         const ChunkKey key{player->layer_id, cx + dx, cy + dy};

@@ -52,9 +52,9 @@ struct StatePass {
   double game_time = 0.0;
 };
 
-std::shared_ptr<StatePass> GameServer::prepare_state_updates() {
+std::shared_ptr<StatePass> GameServer::prepare_state_updates(int group, int groups) {
   if (sessions_.empty()) return nullptr;
-  player_snapshots_.refresh(*entities_, steady_now_seconds());
+  player_snapshots_.refresh_for_step(*entities_, steady_now_seconds(), steps_);
   // Receivers due a state_update. Their lists share most entries (a crowd sees
   // the same nodes and players) and most entries are unchanged since the last
   // pass, so each message is put together from encodings that are made once.
@@ -70,9 +70,14 @@ std::shared_ptr<StatePass> GameServer::prepare_state_updates() {
     if (it == player_forms.end()) it = player_forms.emplace(m, encode_snapshot(*m)).first;
     return it->second;
   };
-  // Copy the session list: a write failure may end a connection while we await.
+  // This step's receivers: the group whose turn it is, and every player whose
+  // inventory changed (its view follows at once). The session list is copied:
+  // a write failure may end a connection while we await.
   std::vector<std::shared_ptr<ClientSession>> sessions;
-  for (auto& [id, s] : sessions_) sessions.push_back(s);
+  for (auto& [id, s] : sessions_) {
+    if (groups <= 1 || id % groups == group || dirty_inventories_.count(id) != 0) sessions.push_back(s);
+  }
+  if (sessions.empty()) return nullptr;
   std::vector<Entity*> nearby;
   std::vector<const Map*> players;
   std::vector<const EncodedSnapshot*> forms;
@@ -174,7 +179,7 @@ asio::awaitable<void> GameServer::finish_state_updates(std::shared_ptr<StatePass
 
 void GameServer::send_players_updates() {
   if (sessions_.empty() || !udp_ || !udp_->running()) return;
-  player_snapshots_.refresh(*entities_, steady_now_seconds());
+  player_snapshots_.refresh_for_step(*entities_, steady_now_seconds(), steps_);
   const auto now = Clock::now();
   // Each snapshot is encoded once per pass, when first needed; a receiver's
   // datagram is put together from those encodings.
@@ -214,12 +219,12 @@ void GameServer::send_players_updates() {
         // A datagram must fit the receivers' 4096-byte buffer: keep the own
         // snapshot and the nearest others that fit; the rest still arrive by
         // state_update.
-        const Map* own = &player_snapshots_.at(id).own;
+        const Map* own = &player_snapshots_.own_of(id);
         const std::unordered_set<const Map*> in_list(list.begin(), list.end());
         std::vector<std::pair<double, const Map*>> others;
         for (const auto& [oid, p] : entities_->players()) {
           if (oid == id) continue;
-          const Map* snap = &player_snapshots_.at(oid).pub;
+          const Map* snap = &player_snapshots_.public_of(oid);
           if (in_list.count(snap) == 0) continue;
           others.emplace_back((p->x - r->x) * (p->x - r->x) + (p->y - r->y) * (p->y - r->y), snap);
         }

@@ -24,11 +24,6 @@ void PlayerSnapshots::refresh(const EntityManager& entities, double now_seconds)
     slot.pass = pass_;
     Map& own = slot.snap.own;
     player->write_fields(own);
-    Map& pub = slot.snap.pub;
-    for (const auto& [key, value] : own.entries()) {
-      if (key == "move_ack") break;  // the move fields come last
-      if (!own_only(key)) pub.set(key, value);
-    }
     if (player->last_move_seq) {
       own.set("move_ack", *player->last_move_seq);
       if (player->last_move_time) {
@@ -45,16 +40,29 @@ void PlayerSnapshots::refresh(const EntityManager& entities, double now_seconds)
   std::erase_if(slots_, [this](const auto& item) { return item.second.pass != pass_; });
 }
 
+const Map& PlayerSnapshots::public_of(std::int64_t player_id) {
+  Slot& slot = slots_.at(player_id);
+  Map& pub = slot.snap.pub;
+  if (slot.public_pass != pass_) {
+    slot.public_pass = pass_;
+    for (const auto& [key, value] : slot.snap.own.entries()) {
+      if (key == "move_ack") break;  // the move fields come last
+      if (!own_only(key)) pub.set(key, value);
+    }
+  }
+  return pub;
+}
+
 void PlayerSnapshots::list_for(const EntityManager& entities, const Player& r, double radius,
-                               std::vector<const Map*>& out) const {
+                               std::vector<const Map*>& out) {
   const double radius_sq = radius * radius;
   for (const auto& [id, p] : entities.players()) {
     if (id == r.id) {
-      out.push_back(&at(id).own);
+      out.push_back(&own_of(id));
     } else if (p->layer_id == r.layer_id) {
       const double dx = p->x - r.x;
       const double dy = p->y - r.y;
-      if (dx * dx + dy * dy <= radius_sq) out.push_back(&at(id).pub);
+      if (dx * dx + dy * dy <= radius_sq) out.push_back(&public_of(id));
     }
   }
 }

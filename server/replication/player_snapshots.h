@@ -25,21 +25,33 @@ class PlayerSnapshots {
   // Brings every registered player's snapshot up to date; `now_seconds` is the
   // steady clock the move ages are measured on. Departed players are dropped.
   void refresh(const EntityManager& entities, double now_seconds);
+  // The same, once per simulation step: the passes of one step share it.
+  void refresh_for_step(const EntityManager& entities, double now_seconds, std::uint64_t step) {
+    if (step == refreshed_step_ && step != 0) return;
+    refresh(entities, now_seconds);
+    refreshed_step_ = step;
+  }
 
-  const PlayerSnapshot& at(std::int64_t player_id) const { return slots_.at(player_id).snap; }
+  // A player's snapshots; out_of_range for a player not registered at the
+  // last refresh. The public one is brought up to date when first asked for
+  // after a refresh (players far from everyone are never asked for it).
+  const Map& own_of(std::int64_t player_id) const { return slots_.at(player_id).snap.own; }
+  const Map& public_of(std::int64_t player_id);
 
   // The receiver's own snapshot and every other player on its layer within
   // `radius` of it, in registry order.
   void list_for(const EntityManager& entities, const Player& receiver, double radius,
-                std::vector<const Map*>& out) const;
+                std::vector<const Map*>& out);
 
  private:
   struct Slot {
     PlayerSnapshot snap;
     std::uint64_t pass = 0;
+    std::uint64_t public_pass = 0;  // the refresh the public snapshot follows
   };
   std::unordered_map<std::int64_t, Slot> slots_;
   std::uint64_t pass_ = 0;
+  std::uint64_t refreshed_step_ = 0;
 };
 
 }  // namespace morevanth

@@ -74,22 +74,26 @@ TEST(PlayerSnapshots, RefreshedInPlaceTheyEncodeAsAFreshBuildThroughEveryChange)
     snaps.refresh(entities, 100.5);
     for (const Player* p : {&pa, &pb}) {
       const PlayerSnapshot expected = fresh_snapshot(*p, 100.5);
-      EXPECT_EQ(Protocol::pack(snaps.at(p->id).own), Protocol::pack(expected.own)) << "step " << i;
-      EXPECT_EQ(Protocol::pack(snaps.at(p->id).pub), Protocol::pack(expected.pub)) << "step " << i;
+      EXPECT_EQ(Protocol::pack(snaps.own_of(p->id)), Protocol::pack(expected.own)) << "step " << i;
+      // Asked for every other refresh only: a public snapshot skipped for a
+      // while must still come back current.
+      if (i % 2 == 1) {
+        EXPECT_EQ(Protocol::pack(snaps.public_of(p->id)), Protocol::pack(expected.pub)) << "step " << i;
+      }
     }
   }
   std::vector<const Map*> list;
   snaps.list_for(entities, pa, 1536.0, list);
   ASSERT_EQ(list.size(), 1u);  // bob is out of range
-  EXPECT_EQ(list[0], &snaps.at(a).own);
+  EXPECT_EQ(list[0], &snaps.own_of(a));
   pb.x = 1500.0;
   list.clear();
   snaps.list_for(entities, pb, 1536.0, list);
-  EXPECT_EQ(list, (std::vector<const Map*>{&snaps.at(a).pub, &snaps.at(b).own}));
+  EXPECT_EQ(list, (std::vector<const Map*>{&snaps.public_of(a), &snaps.own_of(b)}));
 
   entities.remove_entity(b);
   snaps.refresh(entities, 101.0);
-  EXPECT_THROW(snaps.at(b), std::out_of_range);
+  EXPECT_THROW(snaps.own_of(b), std::out_of_range);
 }
 
 TEST(SnapshotEncodings, ReusedWhileUnchangedAndRedoneOnEveryKindOfChange) {
