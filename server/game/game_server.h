@@ -149,8 +149,7 @@ class GameServer : public RuleEvents {
 
   // Simulation, saving, residency.
   asio::awaitable<void> game_loop();
-  void simulation_step(double dt, std::chrono::steady_clock::time_point pass_start, double wall_now,
-                       bool& state_sent_this_pass, bool& players_sent_this_pass);
+  void simulation_step(double dt, std::chrono::steady_clock::time_point pass_start);
   void load_chunks_around_players();
   asio::awaitable<void> save_world(bool force = false, bool allow_without_players = false);
   // Asks for a commit soon: a save starts now, or right after the running one.
@@ -251,7 +250,6 @@ class GameServer : public RuleEvents {
 
   double tick_duration_ = 1.0 / 60.0;
   double last_save_time_ = 0.0;
-  double last_state_update_ = 0.0;
   int state_group_ = 0;      // whose turn it is in the state pass
   std::uint64_t steps_ = 0;  // simulation steps run
   double last_players_update_ = 0.0;

@@ -128,11 +128,10 @@ asio::awaitable<void> GameServer::game_loop() {
 
     accumulator += elapsed;
     int steps = 0;
-    bool state_sent = false;
     bool players_sent = false;
     while (accumulator >= tick_duration_ && steps < catchup_limit && running_) {
       const auto tick_start = Clock::now();
-      simulation_step(tick_duration_, pass_start, wall_now, state_sent, players_sent);
+      simulation_step(tick_duration_, pass_start);
       if (wall_now - last_players_update_ >= players_period && !players_sent) {
         run_phase(metrics_, StepPhase::PlayersUpdate, [&] { send_players_updates(); });
         last_players_update_ = wall_now;
@@ -158,7 +157,6 @@ asio::awaitable<void> GameServer::game_loop() {
           console_print(std::string("⚠️ Error in state_update step: ") + e.what());
         }
         metrics_.record_phase(StepPhase::StateUpdate, seconds_between(t0, Clock::now()));
-        last_state_update_ = wall_now;
       }
       run_phase(metrics_, StepPhase::InventoryFlush, [&] { flush_inventory_updates(); });
       accumulator -= tick_duration_;
@@ -182,8 +180,7 @@ asio::awaitable<void> GameServer::game_loop() {
   }
 }
 
-void GameServer::simulation_step(double dt, Clock::time_point pass_start, double /*wall_now*/,
-                                 bool& /*state_sent*/, bool& /*players_sent*/) {
+void GameServer::simulation_step(double dt, Clock::time_point pass_start) {
   ++steps_;
   run_phase(metrics_, StepPhase::Movement, [&] {
     apply_udp_moves();
