@@ -12,5 +12,11 @@ case "$flavour" in
   *) echo "unknown flavour: $flavour (release or asan)" >&2; exit 2 ;;
 esac
 
+# ccache, keyed on paths relative to the checkout, so a fresh clone elsewhere reuses the objects.
+if command -v ccache >/dev/null 2>&1; then
+  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+  args+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+
 cmake -S . -B "build/$flavour" -G Ninja "${args[@]}" "$@" >/dev/null
 cmake --build "build/$flavour" --parallel "$(nproc)"
