@@ -1,0 +1,68 @@
+#include "client/gfx/render_target.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "client/gfx/gl_garbage.h"
+#include "shared/console.h"
+
+namespace morevanth::gfx {
+
+RenderTarget::RenderTarget(int width, int height) : color_(std::max(1, width), std::max(1, height)) {
+  glGenFramebuffers(1, &fbo_);
+  attach();
+}
+
+RenderTarget::~RenderTarget() {
+  gl_garbage().push(GlGarbage::Kind::kFramebuffer, fbo_);
+}
+
+void RenderTarget::attach() {
+  GLint previous = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_.id(), 0);
+  complete_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (!complete_) {
+    console_print("❌ Off-screen buffer {}x{} is incomplete", color_.width(), color_.height());
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+}
+
+void RenderTarget::resize(int width, int height) {
+  width = std::max(1, width);
+  height = std::max(1, height);
+  if (width == color_.width() && height == color_.height()) {
+    return;
+  }
+  color_.upload(width, height, nullptr);
+  attach();
+}
+
+void RenderTarget::bind() {
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glViewport(0, 0, color_.width(), color_.height());
+}
+
+std::vector<std::uint8_t> RenderTarget::read_pixels() {
+  const int w = color_.width();
+  const int h = color_.height();
+  std::vector<std::uint8_t> bottom_up(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+  GLint previous = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+  std::vector<std::uint8_t> top_down(bottom_up.size());
+  const std::size_t row = static_cast<std::size_t>(w) * 4;
+  for (int y = 0; y < h; ++y) {
+    std::memcpy(top_down.data() + static_cast<std::size_t>(y) * row,
+                bottom_up.data() + static_cast<std::size_t>(h - 1 - y) * row, row);
+  }
+  return top_down;
+}
+
+}  // namespace morevanth::gfx
