@@ -1,0 +1,29 @@
+#include "client/view/view_requests.h"
+
+#include <utility>
+
+#include "client/network/network_client.h"
+
+namespace morevanth {
+
+bool NetworkViewRequests::connected() const {
+  return client_.connected();
+}
+
+std::int64_t NetworkViewRequests::player_id() const {
+  return client_.player_id();
+}
+
+std::string NetworkViewRequests::username() const {
+  return client_.username();
+}
+
+void NetworkViewRequests::send_move(double vx, double vy) {
+  client_.send_move(vx, vy);
+}
+
+void NetworkViewRequests::request_chunks(std::vector<std::string> keys, std::int64_t layer_id) {
+  client_.send_chunk_request(std::move(keys), static_cast<int>(layer_id));
+}
+
+}  // namespace morevanth
