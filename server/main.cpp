@@ -9,10 +9,10 @@
 #include <filesystem>
 
 #include "server/config/command_line.h"
-#include "server/config/dotenv.h"
 #include "server/config/server_settings.h"
 #include "server/game/game_server.h"
 #include "shared/console.h"
+#include "shared/dotenv.h"
 #include "shared/runtime_paths.h"
 
 using namespace morevanth;

@@ -1,6 +1,4 @@
-#include "server/config/dotenv.h"
-
-#include "shared/console.h"
+#include "shared/dotenv.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,6 +7,8 @@
 #include <iterator>
 #include <optional>
 #include <system_error>
+
+#include "shared/console.h"
 
 namespace morevanth {
 namespace {
@@ -31,7 +31,9 @@ std::string_view unquote_or_strip_comment(std::string_view value) {
   return value;
 }
 
-void print_line(const std::string& text) { console_print(text); }
+void print_line(const std::string& text) {
+  console_print(text);
+}
 
 // Reads the file; nothing when it does not exist. Problems are printed.
 std::optional<DotenvContents> read_dotenv(const std::filesystem::path& path) {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "server/config/environment.h"
+#include "shared/environment.h"
 
 namespace morevanth {
 
@@ -27,7 +27,7 @@ inline constexpr std::uintmax_t MAX_DOTENV_BYTES = 1024u * 1024u;
 // with a digit) are reported and skipped.
 DotenvContents parse_dotenv(std::string_view text);
 
-// Where the server looks for .env: the parent of the directory that holds the
+// Where a program looks for .env: the parent of the directory that holds the
 // program, which is the project root for a program built into build/.
 std::filesystem::path dotenv_path_for_program(const std::filesystem::path& program_path);
 // The running program's own path (from /proc/self/exe, else argv[0] made absolute).

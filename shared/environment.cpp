@@ -1,4 +1,4 @@
-#include "server/config/environment.h"
+#include "shared/environment.h"
 
 #include <algorithm>
 #include <cctype>

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "server/config/environment.h"
+#include "shared/environment.h"
 
 namespace morevanth {
 

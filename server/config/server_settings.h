@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "server/config/environment.h"
+#include "shared/environment.h"
 
 namespace morevanth {
 

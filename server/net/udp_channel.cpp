@@ -16,8 +16,8 @@
 #include <cstring>
 #include <future>
 
-#include "server/config/environment.h"
 #include "shared/console.h"
+#include "shared/environment.h"
 #include "shared/messages.h"
 #include "shared/protocol.h"
 

@@ -13,9 +13,9 @@
 #include <set>
 #include <string_view>
 
-#include "server/config/dotenv.h"
-#include "server/config/environment.h"
 #include "server/config/server_settings.h"
+#include "shared/dotenv.h"
+#include "shared/environment.h"
 #include "shared/seed.h"
 #include "tests/fuzz/fuzz_check.h"
 

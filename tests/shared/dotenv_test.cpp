@@ -1,4 +1,4 @@
-#include "server/config/dotenv.h"
+#include "shared/dotenv.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -67,7 +67,7 @@ TEST(Dotenv, FileNextToTheProgramsParentDirectory) {
             std::filesystem::path("/srv/morevanth/.env"));
   const auto self = current_program_path("ignored");
   EXPECT_TRUE(self.is_absolute());
-  EXPECT_EQ(self.filename(), "test_config");
+  EXPECT_EQ(self.filename(), "test_shared");
 }
 
 TEST_F(DotenvFile, ExistingValuesWinAndTheFirstLineOfANameCounts) {
