@@ -72,6 +72,9 @@ namespace field {
 inline constexpr WireName TYPE = "type";
 // Login, chat and players.
 inline constexpr WireName USERNAME = "username";
+// Login only: optional wire features the client understands, and the account secret.
+inline constexpr WireName FEATURES = "features";
+inline constexpr WireName SECRET = "secret";
 inline constexpr WireName MESSAGE = "message";
 inline constexpr WireName PLAYER_ID = "player_id";
 inline constexpr WireName LEVEL = "level";

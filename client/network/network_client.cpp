@@ -20,6 +20,7 @@
 
 #include "shared/console.h"
 #include "shared/messages.h"
+#include "shared/wire_features.h"
 
 namespace morevanth {
 
@@ -105,6 +106,32 @@ void NetworkClient::log(std::string_view line) const {
   }
 }
 
+void NetworkClient::set_login_features(std::vector<std::string> features) {
+  const bool compact =
+      std::find(features.begin(), features.end(), feature::COMPACT_PLAYERS) != features.end();
+  std::lock_guard lock(username_mutex_);
+  login_features_ = std::move(features);
+  compact_players_ = compact;
+}
+
+void NetworkClient::set_login_secret(std::string secret) {
+  std::lock_guard lock(username_mutex_);
+  login_secret_ = std::move(secret);
+}
+
+Map NetworkClient::login_message(const std::string& username) const {
+  Map login{{field::USERNAME, username}};
+  std::lock_guard lock(username_mutex_);
+  if (login_features_) {
+    Array features;
+    features.reserve(login_features_->size());
+    for (const std::string& name : *login_features_) features.emplace_back(name);
+    login.set(field::FEATURES, std::move(features));
+  }
+  if (login_secret_) login.set(field::SECRET, *login_secret_);
+  return login;
+}
+
 std::string NetworkClient::username() const {
   std::lock_guard lock(username_mutex_);
   return username_;
@@ -174,7 +201,7 @@ asio::awaitable<bool> NetworkClient::connect(std::string host, int port, std::st
     socket->set_option(asio::ip::tcp::no_delay(true), ignored);
     tcp_ = socket;
 
-    const std::string login = Protocol::pack(Map{{field::USERNAME, username}});
+    const std::string login = Protocol::pack(login_message(username));
     co_await asio::async_write(*socket, asio::buffer(login), asio::redirect_error(asio::use_awaitable, ec));
     if (ec) throw std::system_error(ec);
     tcp_bytes_out_ += login.size();

@@ -63,6 +63,11 @@ class NetworkClient {
   void set_message_callback(MessageCallback callback);
   void set_log_sink(LogSink sink);
   void set_enable_udp_movement(bool on) { enable_udp_movement_ = on; }
+  // Sent in the login map when set: the wire features this client understands
+  // (`features`, texts) and the account secret (`secret`). Unset, the login
+  // carries neither key. Call before connect().
+  void set_login_features(std::vector<std::string> features);
+  void set_login_secret(std::string secret);
 
   // Connection thread. True once `welcome` has arrived; the welcome is handed to
   // the callback before this returns.
@@ -121,6 +126,7 @@ class NetworkClient {
   struct ReadResult;
 
   void log(std::string_view line) const;
+  Map login_message(const std::string& username) const;
   void deliver(Map message);
   void deliver_or_hold(Map message);
   void deliver_decoded();
@@ -152,6 +158,10 @@ class NetworkClient {
   mutable std::mutex username_mutex_;
   std::string username_;
   std::atomic<bool> enable_udp_movement_{true};
+  std::optional<std::vector<std::string>> login_features_;  // guarded by username_mutex_
+  std::optional<std::string> login_secret_;                 // guarded by username_mutex_
+  // The login asked for compact players_update datagrams: they are restored on arrival.
+  std::atomic<bool> compact_players_{false};
 
   mutable std::mutex queue_mutex_;
   std::deque<Map> send_queue_;

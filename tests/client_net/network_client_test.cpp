@@ -54,6 +54,40 @@ TEST(NetworkClient, WelcomeBurstReachesTheCallbackInOrder) {
   EXPECT_TRUE(run.client().connected());
 }
 
+TEST(NetworkClient, LoginCarriesFeaturesAndSecretOnlyWhenSet) {
+  {
+    FakeServer server;
+    ClientRun run;
+    run.start(server.tcp_port());
+    ASSERT_TRUE(server.accept());
+    auto login = server.read();
+    ASSERT_TRUE(login);
+    // Only the username: a server that knows nothing newer sees the old login.
+    EXPECT_EQ(login->size(), 1u);
+    EXPECT_EQ(login->get_str("username"), "tester");
+    ASSERT_TRUE(server.write({server.welcome(1, false)}));
+    ASSERT_EQ(run.connected(), true);
+  }
+  FakeServer server;
+  ClientRun run;
+  run.client().set_login_features({"state_delta", "compact_players"});
+  run.client().set_login_secret("s3cret");
+  run.start(server.tcp_port());
+  ASSERT_TRUE(server.accept());
+  auto login = server.read();
+  ASSERT_TRUE(login);
+  EXPECT_EQ(login->size(), 3u);
+  EXPECT_EQ(login->get_str("secret"), "s3cret");
+  const Array* features = login->get_array("features");
+  ASSERT_NE(features, nullptr);
+  ASSERT_EQ(features->size(), 2u);
+  ASSERT_TRUE((*features)[0].as_str() && (*features)[1].as_str());
+  EXPECT_EQ(*(*features)[0].as_str(), "state_delta");
+  EXPECT_EQ(*(*features)[1].as_str(), "compact_players");
+  ASSERT_TRUE(server.write({server.welcome(1, false)}));
+  ASSERT_EQ(run.connected(), true);
+}
+
 TEST(NetworkClient, MovementGoesOutAsDatagramsAndNeverOverTcp) {
   FakeServer server;
   ClientRun run;
