@@ -3,9 +3,9 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "client/gfx/gl_garbage.h"
+#include "client/gfx/read_back.h"
 #include "shared/console.h"
 
 namespace morevanth::gfx {
@@ -171,24 +171,9 @@ FontAtlas* RenderCore::font(FontStyle style, int pixel_size) {
 }
 
 std::vector<std::uint8_t> RenderCore::read_pixels(int x, int y, int width, int height) {
-  width = std::max(0, width);
-  height = std::max(0, height);
-  std::vector<std::uint8_t> bottom_up(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-  if (bottom_up.empty()) {
-    return bottom_up;
-  }
-  const int gl_y = window_.drawable_height() - y - height;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   glReadBuffer(GL_BACK);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(x, gl_y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
-  std::vector<std::uint8_t> top_down(bottom_up.size());
-  const std::size_t row = static_cast<std::size_t>(width) * 4;
-  for (int r = 0; r < height; ++r) {
-    std::memcpy(top_down.data() + static_cast<std::size_t>(r) * row,
-                bottom_up.data() + static_cast<std::size_t>(height - 1 - r) * row, row);
-  }
-  return top_down;
+  return read_bound_framebuffer(x, window_.drawable_height() - y - height, width, height);
 }
 
 }  // namespace morevanth::gfx

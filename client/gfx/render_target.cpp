@@ -3,9 +3,9 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "client/gfx/gl_garbage.h"
+#include "client/gfx/read_back.h"
 #include "shared/console.h"
 
 namespace morevanth::gfx {
@@ -47,22 +47,12 @@ void RenderTarget::bind() {
 }
 
 std::vector<std::uint8_t> RenderTarget::read_pixels() {
-  const int w = color_.width();
-  const int h = color_.height();
-  std::vector<std::uint8_t> bottom_up(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
   GLint previous = 0;
-  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
-  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-  std::vector<std::uint8_t> top_down(bottom_up.size());
-  const std::size_t row = static_cast<std::size_t>(w) * 4;
-  for (int y = 0; y < h; ++y) {
-    std::memcpy(top_down.data() + static_cast<std::size_t>(y) * row,
-                bottom_up.data() + static_cast<std::size_t>(h - 1 - y) * row, row);
-  }
-  return top_down;
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+  auto pixels = read_bound_framebuffer(0, 0, color_.width(), color_.height());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
+  return pixels;
 }
 
 }  // namespace morevanth::gfx

@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <fstream>
 #include <glm/gtc/type_ptr.hpp>
 #include <sstream>
@@ -25,12 +26,14 @@ bool read_text(const std::string& path, std::string& out) {
   return true;
 }
 
-std::string shader_log(GLuint shader) {
+// The info log of a shader or program, without its trailing newline and NUL.
+template <typename GetIv, typename GetLog>
+std::string info_log(GLuint object, GetIv get_iv, GetLog get_log) {
   GLint length = 0;
-  glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+  get_iv(object, GL_INFO_LOG_LENGTH, &length);
   std::string log(static_cast<std::size_t>(std::max(0, length)), '\0');
   if (length > 0) {
-    glGetShaderInfoLog(shader, length, nullptr, log.data());
+    get_log(object, length, nullptr, log.data());
   }
   while (!log.empty() && (log.back() == '\0' || log.back() == '\n')) {
     log.pop_back();
@@ -38,17 +41,12 @@ std::string shader_log(GLuint shader) {
   return log;
 }
 
+std::string shader_log(GLuint shader) {
+  return info_log(shader, glGetShaderiv, glGetShaderInfoLog);
+}
+
 std::string program_log(GLuint program) {
-  GLint length = 0;
-  glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-  std::string log(static_cast<std::size_t>(std::max(0, length)), '\0');
-  if (length > 0) {
-    glGetProgramInfoLog(program, length, nullptr, log.data());
-  }
-  while (!log.empty() && (log.back() == '\0' || log.back() == '\n')) {
-    log.pop_back();
-  }
-  return log;
+  return info_log(program, glGetProgramiv, glGetProgramInfoLog);
 }
 
 GLuint compile(GLenum stage, std::string_view source, std::string_view name, std::string* error) {

@@ -71,6 +71,19 @@ class GlTest : public ::testing::Test {
   }
   static Camera2D ui_camera() { return Camera2D::for_ui(kWindowWidth, kWindowHeight); }
 
+  // One frame: cleared, one pass under the UI camera in which `draw` runs, then
+  // the window's pixels read back before the swap.
+  template <typename Draw>
+  static std::vector<std::uint8_t> render_ui_frame(Color clear, BlendMode blend, Draw&& draw) {
+    core_->begin_frame(clear);
+    core_->begin_pass(ui_camera(), blend);
+    draw();
+    core_->end_pass();
+    auto pixels = read_window();
+    core_->end_frame();
+    return pixels;
+  }
+
   static inline Window* window_ = nullptr;
   static inline RenderCore* core_ = nullptr;
 };

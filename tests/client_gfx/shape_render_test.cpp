@@ -23,12 +23,7 @@ TEST_F(ShapeRenderTest, ShapesCoverTheirPixelsInOneDraw) {
   shapes.add_circle(250, 150, 20, white, 48);
   shapes.add_circle_outline(250, 60, 20, 4, red, 48);  // ring 18..22 from the centre
   shapes.add_rect_outline(100, 180, 40, 30, 2, blue);
-  core_->begin_frame(kClear);
-  core_->begin_pass(ui_camera(), BlendMode::kAlpha);
-  EXPECT_EQ(shapes.draw(), 1);
-  core_->end_pass();
-  const auto p = read_window();
-  core_->end_frame();
+  const auto p = render_ui_frame(kClear, BlendMode::kAlpha, [&] { EXPECT_EQ(shapes.draw(), 1); });
 
   struct Probe {
     int x;

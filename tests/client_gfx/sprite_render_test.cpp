@@ -40,12 +40,7 @@ TEST_F(SpriteRenderTest, AtlasImageDrawsUprightWithNearestTexels) {
   constexpr int kBottom = 100;  // UI units: from the window's bottom edge
   SpriteBatch batch;
   batch.add(region, kLeft, kBottom, 4 * kScale, 3 * kScale);
-  core_->begin_frame(kClear);
-  core_->begin_pass(ui_camera(), BlendMode::kAlpha);
-  core_->draw(batch);
-  core_->end_pass();
-  const auto pixels = read_window();
-  core_->end_frame();
+  const auto pixels = render_ui_frame(kClear, BlendMode::kAlpha, [&] { core_->draw(batch); });
 
   const int top = kWindowHeight - kBottom - 3 * kScale;  // window row of the image's top edge
   for (int y = top; y < top + 3 * kScale; ++y) {
@@ -88,12 +83,7 @@ TEST_F(SpriteRenderTest, OneDrawPerPageAndRunsInSubmissionOrder) {
   SpriteBatch overlap(SpriteOrder::kSubmission);
   overlap.add(regions[1], 100, 100, 20, 20);
   overlap.add(regions[0], 100, 100, 20, 20);
-  core_->begin_frame(kClear);
-  core_->begin_pass(ui_camera(), BlendMode::kAlpha);
-  core_->draw(overlap);
-  core_->end_pass();
-  const auto pixels = read_window();
-  core_->end_frame();
+  const auto pixels = render_ui_frame(kClear, BlendMode::kAlpha, [&] { core_->draw(overlap); });
   EXPECT_EQ(at(pixels, kWindowWidth, 110, kWindowHeight - 110).r, 80);
 }
 
@@ -101,23 +91,15 @@ TEST_F(SpriteRenderTest, LaterAdditionsKeepEarlierImagesOnThePage) {
   TextureAtlas atlas(64, 1);
   const TextureRegion first = atlas.add(Image(8, 8, Color{0, 200, 0, 255}));
   SpriteBatch batch;
-  core_->begin_frame(kClear);
-  core_->begin_pass(ui_camera(), BlendMode::kAlpha);
   batch.add(first, 10, 10, 8, 8);
-  core_->draw(batch);
-  core_->end_frame();
+  render_ui_frame(kClear, BlendMode::kAlpha, [&] { core_->draw(batch); });  // the page is in use
 
   const TextureRegion second = atlas.add(Image(8, 8, Color{0, 0, 200, 255}));
   ASSERT_EQ(second.texture, first.texture);
   batch.clear();
   batch.add(first, 10, 10, 8, 8);
   batch.add(second, 30, 10, 8, 8);
-  core_->begin_frame(kClear);
-  core_->begin_pass(ui_camera(), BlendMode::kAlpha);
-  core_->draw(batch);
-  core_->end_pass();
-  const auto pixels = read_window();
-  core_->end_frame();
+  const auto pixels = render_ui_frame(kClear, BlendMode::kAlpha, [&] { core_->draw(batch); });
   EXPECT_EQ(at(pixels, kWindowWidth, 14, kWindowHeight - 14), (Color{0, 200, 0, 255}));
   EXPECT_EQ(at(pixels, kWindowWidth, 34, kWindowHeight - 14), (Color{0, 0, 200, 255}));
 }
@@ -129,12 +111,7 @@ TEST_F(SpriteRenderTest, RotationAndTintMatchTheImageOperations) {
   constexpr int kScale = 10;
   batch.add_centered(texture.region(), 160, 120, 4 * kScale, 3 * kScale, kWhite, 90.0F);
   batch.add(texture.region(), 10, 10, 4, 3, Color{255, 255, 255, 0});  // tint alpha 0: invisible
-  core_->begin_frame(kClear);
-  core_->begin_pass(ui_camera(), BlendMode::kAlpha);
-  core_->draw(batch);
-  core_->end_pass();
-  const auto pixels = read_window();
-  core_->end_frame();
+  const auto pixels = render_ui_frame(kClear, BlendMode::kAlpha, [&] { core_->draw(batch); });
   // The turned picture is 3 x 4 texels, 30 x 40 pixels around the centre.
   const int left = 160 - 15;
   const int top = (kWindowHeight - 120) - 20;
@@ -153,12 +130,7 @@ TEST_F(SpriteRenderTest, StaticBatchIsDrawnAgainWithoutRefilling) {
   SpriteBatch cached;
   cached.add(texture.region(), 50, 50, 16, 16);
   for (int frame = 0; frame < 3; ++frame) {
-    core_->begin_frame(kClear);
-    core_->begin_pass(ui_camera(), BlendMode::kOpaque);
-    core_->draw(cached);
-    core_->end_pass();
-    const auto pixels = read_window();
-    core_->end_frame();
+    const auto pixels = render_ui_frame(kClear, BlendMode::kOpaque, [&] { core_->draw(cached); });
     EXPECT_EQ(at(pixels, kWindowWidth, 58, kWindowHeight - 58), (Color{10, 250, 10, 255}))
         << "frame " << frame;
   }

@@ -58,12 +58,8 @@ TEST_F(TextRenderTest, TextInAKnownColourLandsAtItsAnchor) {
 
   constexpr int kX = 30;
   constexpr int kBaseline = 150;  // UI units from the bottom
-  core_->begin_frame(kClear);
-  core_->begin_pass(ui_camera(), BlendMode::kAlpha);
-  label.draw_into(core_->scratch_sprites(), kX, kBaseline);
-  core_->end_pass();
-  const auto pixels = read_window();
-  core_->end_frame();
+  const auto pixels = render_ui_frame(kClear, BlendMode::kAlpha,
+                                      [&] { label.draw_into(core_->scratch_sprites(), kX, kBaseline); });
 
   const InkBox box = ink(pixels, orange);
   ASSERT_GE(box.right, 0) << "no text drawn";
@@ -86,12 +82,8 @@ TEST_F(TextRenderTest, CentredLabelIsCentredOnItsPoint) {
   const Color green{0, 220, 0, 255};
   TextLabel label(*font, "MOREVANTH", green);
   label.set_anchor(AnchorX::kCenter, AnchorY::kCenter);
-  core_->begin_frame(kClear);
-  core_->begin_pass(ui_camera(), BlendMode::kAlpha);
-  label.draw_into(core_->scratch_sprites(), 160, 120);
-  core_->end_pass();
-  const auto pixels = read_window();
-  core_->end_frame();
+  const auto pixels = render_ui_frame(kClear, BlendMode::kAlpha,
+                                      [&] { label.draw_into(core_->scratch_sprites(), 160, 120); });
   const InkBox box = ink(pixels, green);
   ASSERT_GE(box.right, 0);
   EXPECT_NEAR((box.left + box.right) / 2.0, 160.0, 2.0);
