@@ -49,6 +49,8 @@ inline constexpr WireName UDP_HELLO = "udp_hello";
 inline constexpr WireName MOVE = "move";
 // Server to client, TCP.
 inline constexpr WireName WELCOME = "welcome";
+// Instead of `welcome`, then the connection closes: `message_key` and `message` say why.
+inline constexpr WireName LOGIN_REFUSED = "login_refused";
 inline constexpr WireName PLAYER_JOINED = "player_joined";
 inline constexpr WireName PLAYER_LEFT = "player_left";
 inline constexpr WireName TIME_UPDATE = "time_update";
@@ -220,6 +222,14 @@ inline constexpr WireName CHAT_DIG_FAILED = "chat.dig_failed";
 inline constexpr WireName CHAT_BACKUP_DONE = "chat.backup_done";  // params: file
 inline constexpr WireName CHAT_BACKUP_FAILED = "chat.backup_failed";
 inline constexpr WireName CHAT_BACKUP_BUSY = "chat.backup_busy";
+inline constexpr WireName CHAT_UNCLAIM_USAGE = "chat.unclaim_usage";
+inline constexpr WireName CHAT_UNCLAIMED = "chat.unclaimed";              // params: name
+inline constexpr WireName CHAT_UNCLAIM_UNKNOWN = "chat.unclaim_unknown";  // params: name
+// Reasons of `login_refused`.
+inline constexpr WireName LOGIN_NAME_CLAIMED = "login.name_claimed";
+inline constexpr WireName LOGIN_BAD_SECRET = "login.bad_secret";
+inline constexpr WireName LOGIN_SECRET_REQUIRED = "login.secret_required";
+inline constexpr WireName LOGIN_TOO_MANY_ATTEMPTS = "login.too_many_attempts";
 inline constexpr WireName CRAFTING_UNKNOWN_RECIPE = "crafting.unknown_recipe";
 inline constexpr WireName CRAFTING_MISSING_STATION = "crafting.missing_station";  // params: station_id
 inline constexpr WireName CRAFTING_MISSING_ITEMS = "crafting.missing_items";

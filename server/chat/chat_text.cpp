@@ -102,6 +102,20 @@ std::string truncate_utf8(std::string_view text, std::size_t max_chars) {
   return out;
 }
 
+namespace {
+
+// Characters that change how the text around them is shown, or show nothing:
+// with them one name can pose as another (U+202E turns "evil" into "live").
+bool invisible_or_direction(std::uint32_t cp) {
+  return cp == 0x00AD || cp == 0x034F || cp == 0x061C || cp == 0x115F || cp == 0x1160 || cp == 0x17B4 ||
+         cp == 0x17B5 || cp == 0x180E || (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x2028 && cp <= 0x202E) ||
+         (cp >= 0x2060 && cp <= 0x206F) || cp == 0x3164 || cp == 0xFEFF || cp == 0xFFA0 ||
+         (cp >= 0xFFF9 && cp <= 0xFFFB) || (cp >= 0x1D173 && cp <= 0x1D17A) ||
+         (cp >= 0xE0000 && cp <= 0xE007F);
+}
+
+}  // namespace
+
 std::string sanitize_username(std::string_view raw) {
   // Look at no more than a bounded prefix: a multi-megabyte name is cut anyway.
   std::string_view bounded = raw.substr(0, std::min<std::size_t>(raw.size(), 4096));
@@ -115,7 +129,7 @@ std::string sanitize_username(std::string_view raw) {
       continue;
     }
     const bool control = cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0);
-    if (!control) cleaned.append(bounded.substr(i, len));
+    if (!control && !invisible_or_direction(cp)) cleaned.append(bounded.substr(i, len));
     i += len;
   }
   // Trimmed again after the cut: a blank at the cut would otherwise end the name.
@@ -135,8 +149,10 @@ ChatCommand classify_chat_command(std::string_view command_text) {
     if (split_words(command_text).size() < 2) return ChatCommand::Unknown;
     return ChatCommand::Give;
   }
-  if (const auto words = split_words(command_text); !words.empty() && words[0] == "/backup")
-    return ChatCommand::Backup;
+  if (const auto words = split_words(command_text); !words.empty()) {
+    if (words[0] == "/backup") return ChatCommand::Backup;
+    if (words[0] == "/unclaim") return ChatCommand::Unclaim;
+  }
   return ChatCommand::Unknown;
 }
 

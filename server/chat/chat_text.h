@@ -28,11 +28,11 @@ std::string sanitize_username(std::string_view raw);
 // A chat line as broadcast: cut to 256 characters (blanks kept as sent).
 std::string clamp_chat_message(std::string_view raw);
 
-enum class ChatCommand { None, Time, Layer, Give, Backup, Unknown };
+enum class ChatCommand { None, Time, Layer, Give, Backup, Unclaim, Unknown };
 
 // Commands are recognised by prefix in the order /time, /layer, /give, so "/timer 5"
-// counts as /time; /backup only as the whole first word (an operator command
-// should not fire on a typo). `command_text` is the trimmed chat text.
+// counts as /time; /backup and /unclaim only as the whole first word (an
+// operator command should not fire on a typo). `command_text` is the trimmed chat text.
 ChatCommand classify_chat_command(std::string_view command_text);
 
 // The game time an argument of /time names: night/noc 1320, day/den 720,

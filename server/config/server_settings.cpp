@@ -87,6 +87,7 @@ ServerEnvironmentSettings read_environment_settings(int tcp_port, const Environm
   settings.admins = admins_from_text(environment("MOREVANTH_ADMINS"));
   settings.metrics_port = metrics_port_from_text(environment("MOREVANTH_METRICS_PORT"));
   settings.backup_keep = backup_keep_from_text(environment("MOREVANTH_BACKUP_KEEP"));
+  settings.require_secret = switch_enabled(environment("MOREVANTH_REQUIRE_SECRET"));
   return settings;
 }
 

@@ -31,6 +31,7 @@ struct ServerEnvironmentSettings {
   std::vector<std::string> admins;        // MOREVANTH_ADMINS, comma-separated user names
   std::optional<int> metrics_port;        // MOREVANTH_METRICS_PORT; off when unset or unusable
   int backup_keep = DEFAULT_BACKUP_KEEP;  // MOREVANTH_BACKUP_KEEP
+  bool require_secret = false;            // MOREVANTH_REQUIRE_SECRET: every name must be claimed
 
   // The UDP port can be bound only when it is 1 to 65535.
   bool udp_port_valid() const { return udp_port >= 1 && udp_port <= 65535; }

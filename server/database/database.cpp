@@ -76,6 +76,15 @@ constexpr const char* kCreateDiscoveries =
     " discovered_at REAL NOT NULL,"
     " PRIMARY KEY (username, item_id))";
 
+// Claimed names; the secret itself is never stored, only a salted slow digest.
+constexpr const char* kCreateAccounts =
+    "CREATE TABLE IF NOT EXISTS accounts ("
+    " username TEXT PRIMARY KEY,"
+    " salt TEXT NOT NULL,"
+    " secret_hash TEXT NOT NULL,"
+    " iterations INTEGER NOT NULL,"
+    " created_at REAL NOT NULL)";
+
 Value decode_data(const std::string& text) {
   auto parsed = value_from_json_text(text);
   return parsed ? std::move(*parsed) : Value(Map{});
@@ -137,6 +146,8 @@ void Database::connect() {
   }
   try {
     exec("PRAGMA busy_timeout = 5000");
+    // Before anything that could write: a damaged file is left exactly as found.
+    check_integrity_locked();
     exec("PRAGMA journal_mode = WAL");
     exec("PRAGMA synchronous = NORMAL");
     exec("PRAGMA wal_autocheckpoint = 10000");
@@ -191,6 +202,14 @@ void Database::ensure_schema_locked() {
 
   exec(kCreateDiscoveries);
   exec("CREATE INDEX IF NOT EXISTS idx_discoveries_username ON discoveries (username)");
+
+  {
+    SqliteStatement st(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'accounts'");
+    if (!st.step()) {
+      exec(kCreateAccounts);
+      console_print("✅ Migrated database: added accounts table (claimed names)");
+    }
+  }
   if (sqlite3_get_autocommit(db_) == 0) exec("COMMIT");
 }
 
@@ -458,7 +477,7 @@ void Database::clear_all() {
   begin_batch_locked();
   try {
     for (const char* sql : {"DELETE FROM world", "DELETE FROM chunks", "DELETE FROM entities",
-                            "DELETE FROM players", "DELETE FROM discoveries"}) {
+                            "DELETE FROM players", "DELETE FROM discoveries", "DELETE FROM accounts"}) {
       exec(sql);
     }
     commit_locked(false);

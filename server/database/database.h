@@ -54,6 +54,28 @@ struct StoredEntity {
   Value data;  // decoded data_json (normally a map)
 };
 
+// A claimed name: salt and digest of its secret as lower-case hex text.
+struct StoredAccount {
+  std::string username;
+  std::string salt;
+  std::string secret_hash;
+  int iterations = 0;
+  double created_at = 0.0;  // Unix seconds
+};
+
+// A discovered item of a player name, as written by a save.
+struct DiscoveryRow {
+  std::string username;
+  std::string item_id;
+  double discovered_at = 0.0;  // Unix seconds
+};
+
+// The file failed its integrity check when it was opened; nothing was written to it.
+class DatabaseDamaged : public DatabaseError {
+ public:
+  using DatabaseError::DatabaseError;
+};
+
 struct StoredPlayer {
   std::int64_t player_id = 0;  // entity id at the time of the save; informational
   std::string username;
@@ -102,6 +124,18 @@ class Database {
   // rolled back and the error is rethrown.
   bool add_discovery(const std::string& username, const std::string& item_id);
 
+  // Claimed names (the accounts table). Writes join the open batch.
+  std::optional<StoredAccount> load_account(const std::string& username);
+  void save_account(const StoredAccount& account);
+  void delete_account(const std::string& username);
+
+  // Writes a discovery into the open batch without a rollback of its own (a
+  // save's worker: a failure fails that save, which keeps the pair for the next).
+  void save_discovery(const std::string& username, const std::string& item_id, double discovered_at);
+
+  // How long the integrity check at connect() took, in seconds.
+  double integrity_check_seconds() const { return integrity_check_seconds_; }
+
   // Commits the open batch, if any.
   void save_all();
   void close();
@@ -117,10 +151,13 @@ class Database {
   bool batch_open_locked() const;
   void commit_locked(bool announce);
   void ensure_schema_locked();
+  // PRAGMA quick_check; throws DatabaseDamaged naming the newest backup when it fails.
+  void check_integrity_locked();
 
   std::string path_;
   sqlite3* db_ = nullptr;
   bool in_batch_ = false;
+  double integrity_check_seconds_ = 0.0;
   mutable std::mutex mutex_;
 };
 

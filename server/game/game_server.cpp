@@ -38,9 +38,13 @@ double unix_now() {
 }  // namespace
 
 GameServer::GameServer(asio::io_context& io, ServerCommandLine options, ServerEnvironmentSettings env)
-    : io_(io), options_(std::move(options)), env_(std::move(env)) {
+    : world_lock_(std::make_unique<WorldLock>(std::filesystem::current_path())),
+      io_(io),
+      options_(std::move(options)),
+      env_(std::move(env)) {
   database_ = std::make_unique<Database>("world.db");
   database_->connect();
+  accounts_ = std::make_unique<AccountBook>(database_.get());
 
   if (options_.new_world && database_->world_exists()) {
     console_print("🗑️ Creating new world (deleting existing save)...");
@@ -110,6 +114,7 @@ GameServer::GameServer(asio::io_context& io, ServerCommandLine options, ServerEn
 GameServer::~GameServer() {
   stop();
   workers_.join();
+  hasher_.join();
 }
 
 double GameServer::now_seconds() const {

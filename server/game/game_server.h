@@ -30,10 +30,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "server/accounts/account_book.h"
+#include "server/accounts/account_secret.h"
+#include "server/accounts/login_limits.h"
 #include "server/collision/collision_manager.h"
 #include "server/config/command_line.h"
 #include "server/config/server_settings.h"
 #include "server/database/database.h"
+#include "server/database/world_lock.h"
 #include "server/entities/database_entity_store.h"
 #include "server/entities/entity_manager.h"
 #include "server/game/server_metrics.h"
@@ -71,6 +75,8 @@ struct PreparedSave {
   ChunkSaveBatch chunks;
   EntitySaveBatch entities;
   std::vector<PlayerRow> players;
+  std::vector<AccountChange> accounts;
+  std::vector<DiscoveryRow> discoveries;
   bool written = false;  // set under the save-write lock once committed (or tried)
 };
 
@@ -81,6 +87,9 @@ struct ClientSession {
   std::string username;
   bool registered = false;  // in the connection maps; replication sees it
   bool cleaned_up = false;  // disconnect clean-up ran (it runs once)
+  std::string address;      // remote IP address, for the per-address limits
+  // Logged in with the secret of its claimed name (admin rights need it).
+  bool secret_verified = false;
   // State replication memory.
   std::optional<Signature> last_state_signature;
   std::chrono::steady_clock::time_point last_state_send{};
@@ -195,6 +204,15 @@ class GameServer : public RuleEvents {
   asio::awaitable<void> run_chat_command(ClientSession& session, Player& player,
                                          const std::string& command_text);
   void disconnect_cleanup(ClientSession& session, bool save_allowed);
+  // Whether this login may play `username`: an unclaimed name with a secret is
+  // claimed, a claimed one needs its secret. Answers the refusal's translation
+  // key, or an empty text when the login goes on (setting secret_verified).
+  asio::awaitable<std::string> check_account(ClientSession& session, const std::string& username,
+                                             LoginSecret secret);
+  void refuse_login(ClientSession& session, const std::string& username, std::string_view key);
+  // Runs f on the secret-hashing thread and resumes on the loop with its result.
+  template <typename F>
+  auto on_hasher(F f) -> asio::awaitable<decltype(f())>;
   // The stored record of a username: a departed player's record that waits for
   // (or is in) a commit wins over the database row.
   std::optional<StoredPlayer> load_player_record(const std::string& username);
@@ -205,16 +223,20 @@ class GameServer : public RuleEvents {
                                              std::optional<EntitySaveCursor> copied = std::nullopt);
   void write_save(PreparedSave& save);
   void save_before_shutdown();
-  bool may_use_commands(const std::string& username) const;
+  bool may_use_commands(const ClientSession& session) const;
   Map build_player_record(const Player& player) const;
   void apply_udp_moves();
   void stop_idle_movers(std::chrono::steady_clock::time_point pass_start);
   void log_server_stats(int ticks, double elapsed);
 
+  // Taken first and released last: one server per world folder.
+  std::unique_ptr<WorldLock> world_lock_;
   asio::io_context& io_;
   ServerCommandLine options_;
   ServerEnvironmentSettings env_;
   asio::thread_pool workers_{2};
+  // Secret digests are slow on purpose; they queue here instead of holding up saves.
+  asio::thread_pool hasher_{1};
 
   std::unique_ptr<Database> database_;
   std::unique_ptr<DatabaseEntityStore> entity_store_;
@@ -224,6 +246,9 @@ class GameServer : public RuleEvents {
   std::unique_ptr<CollisionManager> collision_;
   std::unique_ptr<GameplayRules> rules_;
   std::int64_t seed_ = 0;
+  std::unique_ptr<AccountBook> accounts_;
+  PreLoginSlots prelogin_slots_;
+  FailedSecretLimiter failed_secrets_;
 
   std::optional<asio::ip::tcp::acceptor> acceptor_;
   std::unique_ptr<UdpChannel> udp_;
@@ -286,6 +311,12 @@ template <typename F>
 auto GameServer::on_worker(F f) -> asio::awaitable<decltype(f())> {
   using R = decltype(f());
   co_return co_await asio::co_spawn(workers_, detail::call_on_executor<R>(std::move(f)), asio::use_awaitable);
+}
+
+template <typename F>
+auto GameServer::on_hasher(F f) -> asio::awaitable<decltype(f())> {
+  using R = decltype(f());
+  co_return co_await asio::co_spawn(hasher_, detail::call_on_executor<R>(std::move(f)), asio::use_awaitable);
 }
 
 }  // namespace morevanth

@@ -21,7 +21,8 @@ namespace morevanth {
 namespace {
 
 constexpr std::size_t READ_CHUNK = 4096;
-constexpr auto LOGIN_READ_TIMEOUT = std::chrono::milliseconds(5000);
+// The whole login (every read until the login map is decoded), not each read.
+constexpr auto LOGIN_TIMEOUT = std::chrono::milliseconds(5000);
 constexpr auto IDLE_READ_TIMEOUT = std::chrono::milliseconds(60000);
 constexpr std::string_view STARTER_TOOLS[] = {"tool_scrap_axe", "tool_scrap_pickaxe", "tool_scrap_drill"};
 
@@ -53,9 +54,20 @@ std::shared_ptr<ClientSession> GameServer::_writer_for_player_id(std::int64_t pl
 }
 
 asio::awaitable<void> GameServer::handle_client(asio::ip::tcp::socket socket) {
+  std::error_code address_error;
+  const std::string address = socket.remote_endpoint(address_error).address().to_string();
+  // Until it has logged in, a connection holds one of a bounded number of slots
+  // (overall and per address); without a free one it is closed at once.
+  if (!prelogin_slots_.try_take(address)) {
+    std::error_code ec;
+    socket.close(ec);
+    co_return;
+  }
+  PreLoginSlotHold slot(prelogin_slots_, address);
   auto connection = std::make_shared<TcpConnection>(std::move(socket));
   auto session = std::make_shared<ClientSession>();
   session->connection = connection;
+  session->address = address;
   log_category(DiagnosticCategory::Players, "👤 New connection from " + connection->peer());
 
   std::vector<char> buffer(READ_CHUNK);
@@ -65,8 +77,15 @@ asio::awaitable<void> GameServer::handle_client(asio::ip::tcp::socket socket) {
     StreamDecoder login_decoder = Protocol::create_unpacker();
     Value login;
     bool have_login = false;
+    const auto login_deadline = std::chrono::steady_clock::now() + LOGIN_TIMEOUT;
     while (!have_login) {
-      ReadOutcome r = co_await connection->read_some(buffer.data(), buffer.size(), LOGIN_READ_TIMEOUT);
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          login_deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) {
+        connection->close();
+        co_return;
+      }
+      ReadOutcome r = co_await connection->read_some(buffer.data(), buffer.size(), left);
       if (r.kind != ReadOutcome::Kind::Data) {
         connection->close();
         co_return;
@@ -83,6 +102,20 @@ asio::awaitable<void> GameServer::handle_client(asio::ip::tcp::socket socket) {
     std::optional<std::string> requested = login_username(login, sessions_.size());
     if (!requested) throw std::runtime_error("login is not a map");
     const std::string username = std::move(*requested);
+
+    auto checking = check_account(*session, username, login_secret(login));
+    const std::string refusal = co_await std::move(checking);
+    login = Value();  // the secret goes with it
+    if (!running_) {
+      connection->close();
+      co_return;
+    }
+    if (!refusal.empty()) {
+      refuse_login(*session, username, refusal);
+      co_await connection->drain();
+      connection->close();
+      co_return;
+    }
 
     // One live copy per name: an older connection of the same player is saved
     // and closed before this one loads the record.
@@ -195,6 +228,7 @@ asio::awaitable<void> GameServer::handle_client(asio::ip::tcp::socket socket) {
 
     session->registered = true;
     sessions_[player_id] = session;
+    slot.release();
     _send_inventory_update(*session, *player, true);
     connection->send(Protocol::pack(rules_->knowledge_state(*player)));
     broadcast(

@@ -46,9 +46,12 @@ asio::awaitable<void> GameServer::handle_message(std::shared_ptr<ClientSession> 
   rules_->handle_request(type, *player, message);
 }
 
-bool GameServer::may_use_commands(const std::string& username) const {
+bool GameServer::may_use_commands(const ClientSession& session) const {
+  // A server bound to this machine only is a local game: its players run it.
   if (is_local_host(options_.host)) return true;
-  return std::find(env_.admins.begin(), env_.admins.end(), username) != env_.admins.end();
+  // A listed name is only an admin when it is claimed and was logged in with its secret.
+  if (!session.secret_verified) return false;
+  return std::find(env_.admins.begin(), env_.admins.end(), session.username) != env_.admins.end();
 }
 
 asio::awaitable<void> GameServer::handle_chat(ClientSession& session, Player& player, const Map& message) {
@@ -80,7 +83,7 @@ asio::awaitable<void> GameServer::run_chat_command(ClientSession& session, Playe
                                                    const std::string& command_text) {
   const ChatCommand command = classify_chat_command(command_text);
   const std::vector<std::string> words = split_words(command_text);
-  if (!may_use_commands(player.username)) {
+  if (!may_use_commands(session)) {
     _send_private_chat_to_writer(session, "error", "chat.unknown_command", Map{{"command", command_text}},
                                  "");
     co_return;
@@ -161,6 +164,35 @@ asio::awaitable<void> GameServer::run_chat_command(ClientSession& session, Playe
       } else {
         _send_private_chat_to_writer(session, "error", tr::CHAT_BACKUP_FAILED, {}, "");
       }
+      co_return;
+    }
+    case ChatCommand::Unclaim: {
+      // The rest of the line is the name: names may hold blanks.
+      const std::string name = sanitize_username(command_text.substr(words[0].size()));
+      if (name.empty()) {
+        _send_private_chat_to_writer(session, "warning", tr::CHAT_UNCLAIM_USAGE, {}, "");
+        co_return;
+      }
+      std::optional<StoredAccount> account;
+      try {
+        account = accounts_->find(name);
+      } catch (const std::exception& e) {
+        _send_private_chat_to_writer(session, "error", "", {}, std::string("Error: ") + e.what());
+        co_return;
+      }
+      if (!account) {
+        _send_private_chat_to_writer(session, "warning", tr::CHAT_UNCLAIM_UNKNOWN, Map{{"name", name}}, "");
+        co_return;
+      }
+      accounts_->release(name);
+      // A player on that name now plays it unclaimed, without admin rights.
+      for (auto& [id, other] : sessions_) {
+        if (other->username == name) other->secret_verified = false;
+      }
+      request_commit();
+      log_category(DiagnosticCategory::Players,
+                   fmt::format("   Name \"{}\" released by {}", name, player.username));
+      _send_private_chat_to_writer(session, "success", tr::CHAT_UNCLAIMED, Map{{"name", name}}, "");
       co_return;
     }
     case ChatCommand::None:

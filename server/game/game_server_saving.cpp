@@ -17,7 +17,9 @@
 
 #include "server/database/world_backup.h"
 #include "server/game/game_server.h"
+#include "server/game/gameplay_rules.h"
 #include "server/game/server_log.h"
+#include "server/rules/discovery.h"
 #include "shared/inventory.h"
 
 namespace morevanth {
@@ -107,6 +109,8 @@ std::shared_ptr<PreparedSave> GameServer::prepare_save(bool force, std::optional
     if (session->cleaned_up) continue;
     if (const Player* p = entities_->get_as<Player>(id)) save->players.push_back(player_row(*p));
   }
+  save->accounts = accounts_->begin_save();
+  save->discoveries = rules_->discoveries().begin_save();
   return save;
 }
 
@@ -120,6 +124,9 @@ void GameServer::write_save(PreparedSave& save) {
   entities_->write_entity_save(save.entities);
   for (const PlayerRow& row : save.players)
     database_->save_player(row.id, row.username, row.layer, row.x, row.y, row.data);
+  AccountBook::write(*database_, save.accounts);
+  for (const DiscoveryRow& row : save.discoveries)
+    database_->save_discovery(row.username, row.item_id, row.discovered_at);
   database_->save_all();
 }
 
@@ -154,12 +161,18 @@ asio::awaitable<void> GameServer::save_world(bool force, bool allow_without_play
       auto writing = on_worker(WriteSaveJob{this, inflight_save_, &GameServer::write_save});
       co_await std::move(writing);
       last_good_save_ = number;
+      accounts_->finish_save(true);
+      rules_->discoveries().finish_save(true);
       log_category(DiagnosticCategory::Saves, "✅ World saved!");
       _cleanup_distant_chunks();
     } catch (const std::exception& e) {
       console_print(std::string("⚠️ Error saving world: ") + e.what());
       // Departed players' records go into the next attempt (unless a newer one came).
       for (auto& [name, row] : committing_players_) departed_players_.try_emplace(name, std::move(row));
+      if (inflight_save_) {
+        accounts_->finish_save(false);
+        rules_->discoveries().finish_save(false);
+      }
     }
     committing_players_.clear();
     inflight_save_.reset();

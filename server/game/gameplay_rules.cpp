@@ -104,6 +104,10 @@ std::pair<double, double> GameplayRules::exposure_at(double x, double y) {
   return {e.radiation, e.cold};
 }
 
+Discoveries& GameplayRules::discoveries() {
+  return state_->discoveries;
+}
+
 Map GameplayRules::knowledge_state(const Player& player) {
   return build_knowledge_state(state_->discoveries, player);
 }

@@ -13,6 +13,7 @@
 
 namespace morevanth {
 
+class Discoveries;
 class Player;
 
 class GameplayRules {
@@ -35,6 +36,8 @@ class GameplayRules {
 
   // Radiation and cold exposure (0..1 each) at a point of the surface.
   std::pair<double, double> exposure_at(double x, double y);
+  // Which items each player name has obtained; new pairs wait for the next save.
+  Discoveries& discoveries();
   // The knowledge_state message of a player who just logged in.
   Map knowledge_state(const Player& player);
   // Whether the position is a walkable layer-switch spot on the layer.

@@ -1,6 +1,7 @@
 #include "server/rules/discovery.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 
 #include "server/database/database.h"
@@ -10,6 +11,14 @@
 #include "shared/messages.h"
 
 namespace morevanth {
+
+namespace {
+
+double unix_now() {
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
 
 std::set<std::string>* Discoveries::cached(const std::string& username) {
   auto it = cache_.find(username);
@@ -24,25 +33,37 @@ std::set<std::string>* Discoveries::cached(const std::string& username) {
       return nullptr;
     }
   }
+  // Pairs waiting for a save are known already, though not in the table yet.
+  for (const auto* rows : {&pending_, &in_flight_}) {
+    for (const DiscoveryRow& row : *rows) {
+      if (row.username == username) known.insert(row.item_id);
+    }
+  }
   return &cache_.emplace(username, std::move(known)).first->second;
 }
 
 bool Discoveries::record(const std::string& username, const std::string& item_id) {
   if (username.empty() || item_id.empty()) return false;
   std::set<std::string>* known = cached(username);
-  if (known != nullptr && known->count(item_id) != 0) return false;
-  bool is_new = true;
-  if (database_ != nullptr) {
-    try {
-      is_new = database_->add_discovery(username, item_id);
-    } catch (const std::exception& e) {
-      console_print(std::string("⚠️ Failed to store discovery ") + item_id + " of " + username + ": " +
-                    e.what());
-      return false;
-    }
+  // Without a readable table nothing can be told apart: offered again later.
+  if (known == nullptr) return false;
+  if (known->count(item_id) != 0) return false;
+  known->insert(item_id);
+  if (database_ != nullptr) pending_.push_back(DiscoveryRow{username, item_id, unix_now()});
+  return true;
+}
+
+std::vector<DiscoveryRow> Discoveries::begin_save() {
+  for (DiscoveryRow& row : pending_) in_flight_.push_back(std::move(row));
+  pending_.clear();
+  return in_flight_;
+}
+
+void Discoveries::finish_save(bool committed) {
+  if (!committed) {
+    for (DiscoveryRow& row : in_flight_) pending_.push_back(std::move(row));
   }
-  if (known != nullptr) known->insert(item_id);
-  return is_new;
+  in_flight_.clear();
 }
 
 std::vector<std::string> Discoveries::items_of(const std::string& username) {

@@ -1,7 +1,9 @@
 // Which item ids each player name has ever obtained. Pairs live in the
 // database's discoveries table when there is one, otherwise in memory for the
 // life of the server; a per-name cache spares the database the lookups for ids
-// already known, which is every pickup after the first few.
+// already known, which is every pickup after the first few. New pairs are
+// written by the next save (begin_save/finish_save), in its one commit: a
+// discovery never opens or rolls back a transaction of its own.
 #pragma once
 
 #include <map>
@@ -10,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "server/database/database.h"
 #include "shared/value.h"
 
 namespace morevanth {
@@ -32,12 +35,19 @@ class Discoveries {
   // Drops the cache of a name (a player who left); the records stay.
   void forget_cache(const std::string& username) { cache_.erase(username); }
 
+  // The pairs not yet in a commit; they count as in flight until finish_save.
+  std::vector<DiscoveryRow> begin_save();
+  // After the save: on failure the in-flight pairs wait for the next one.
+  void finish_save(bool committed);
+
  private:
   // The cached set of a name, read from the database on first use.
   std::set<std::string>* cached(const std::string& username);
 
   Database* database_;
   std::map<std::string, std::set<std::string>, std::less<>> cache_;
+  std::vector<DiscoveryRow> pending_;    // recorded since the last save began
+  std::vector<DiscoveryRow> in_flight_;  // in the running save
 };
 
 // Offers an item id the player has just obtained: records it and, when new,

@@ -237,7 +237,9 @@ TEST(ServerProgram, CommandsAreForAdminsUnlessTheServerIsLocal) {
   ASSERT_TRUE(server.start({"--new-world"}, {{"MOREVANTH_ADMINS", "Boss, Other"}})) << server.log();
   TestClient boss(server.port());
   TestClient pleb(server.port());
-  ASSERT_TRUE(boss.login("Boss"));
+  // A listed name holds its rights only when claimed and logged in with its secret.
+  boss.send(Map{{"username", "Boss"}, {"secret", "the boss's own secret"}});
+  ASSERT_TRUE(boss.wait_for("welcome", 20s));
   ASSERT_TRUE(pleb.login("Pleb"));
   pleb.send(Map{{"type", "chat"}, {"message", "/time dusk"}});
   auto refused = pleb.wait_for("chat", 5s, [](const Map& m) { return m.get_int("player_id", -1) == 0; });
