@@ -47,7 +47,7 @@ RenderCore::~RenderCore() {
   gl_garbage().push(GlGarbage::Kind::kVertexArray, empty_vao_);
 }
 
-void RenderCore::apply_blend(BlendMode blend) {
+void RenderCore::set_blend(BlendMode blend) {
   switch (blend) {
     case BlendMode::kOpaque:
       glDisable(GL_BLEND);
@@ -92,7 +92,7 @@ void RenderCore::begin_pass(const Camera2D& camera, BlendMode blend, RenderTarge
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, window_.drawable_width(), window_.drawable_height());
   }
-  apply_blend(blend);
+  set_blend(blend);
   const glm::mat4 projection = camera.projection();
   sprite_program_.use();
   sprite_program_.set("u_projection", projection);

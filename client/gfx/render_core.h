@@ -58,6 +58,8 @@ class RenderCore {
   // Draws into `target` (the window when null) under `camera` with `blend`. A
   // pass still open is ended first.
   void begin_pass(const Camera2D& camera, BlendMode blend, RenderTarget* target = nullptr);
+  // Changes the blending inside the open pass.
+  void set_blend(BlendMode blend);
   // Clears the current pass's target (used for off-screen buffers).
   void clear_target(Color color);
   void draw(SpriteBatch& batch);
@@ -93,7 +95,6 @@ class RenderCore {
 
  private:
   RenderCore(Window& window, std::filesystem::path assets_root);
-  void apply_blend(BlendMode blend);
 
   Window& window_;
   std::filesystem::path assets_root_;

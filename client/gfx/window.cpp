@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
+
 #include "client/gfx/gl_garbage.h"
 #include "shared/console.h"
 
@@ -11,6 +13,7 @@ namespace morevanth::gfx {
 struct Window::Handles {
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
+  SDL_Cursor* cursor = nullptr;
 };
 
 namespace {
@@ -84,6 +87,10 @@ std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string* 
 Window::~Window() {
   if (!handles_) {
     return;
+  }
+  if (handles_->cursor != nullptr) {
+    SDL_SetCursor(SDL_GetDefaultCursor());
+    SDL_FreeCursor(handles_->cursor);
   }
   if (handles_->context != nullptr) {
     SDL_GL_MakeCurrent(handles_->window, handles_->context);
@@ -206,6 +213,38 @@ std::string Window::clipboard_text() const {
   std::string out(text);
   SDL_free(text);
   return out;
+}
+
+void Window::set_text_input(bool on) {
+  if (on) {
+    SDL_StartTextInput();
+  } else {
+    SDL_StopTextInput();
+  }
+}
+
+bool Window::set_cursor(const Image& image, int hot_x, int hot_y) {
+  SDL_Cursor* cursor = nullptr;
+  if (!image.empty()) {
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.rgba.data()), image.width,
+                                           image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (surface == nullptr) {
+      return false;
+    }
+    cursor = SDL_CreateColorCursor(surface, std::clamp(hot_x, 0, image.width - 1),
+                                   std::clamp(hot_y, 0, image.height - 1));
+    SDL_FreeSurface(surface);
+    if (cursor == nullptr) {
+      return false;
+    }
+  }
+  SDL_SetCursor(cursor != nullptr ? cursor : SDL_GetDefaultCursor());
+  if (handles_->cursor != nullptr) {
+    SDL_FreeCursor(handles_->cursor);
+  }
+  handles_->cursor = cursor;
+  return true;
 }
 
 std::string key_name(std::int32_t key) {

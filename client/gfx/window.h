@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "client/gfx/image.h"
+
 namespace morevanth::gfx {
 
 struct WindowConfig {
@@ -78,6 +80,11 @@ class Window {
   bool key_held(std::int32_t scancode) const;
   // Text on the system clipboard ("" when there is none).
   std::string clipboard_text() const;
+  // Whether typed text arrives as kText events (on by default).
+  void set_text_input(bool on);
+  // A mouse cursor from an image with its hot spot (pixels from the top-left);
+  // false when the system refuses it. An empty image restores the system cursor.
+  bool set_cursor(const Image& image, int hot_x, int hot_y);
 
  private:
   Window() = default;
