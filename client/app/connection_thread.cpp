@@ -88,7 +88,10 @@ bool ConnectionThread::stop(std::chrono::milliseconds bound) {
   if (!thread_.joinable()) return true;
   stop_requested_ = true;
   network_->set_message_callback(nullptr);
-  if (!wait_finished(std::chrono::milliseconds(0))) network_->disconnect();
+  // Always, even when the loops have ended by themselves: the transport keeps
+  // this event loop's executor and its UDP threads until it is disconnected, and
+  // must not reach for either once the event loop is gone.
+  network_->disconnect();
   // The loops end once the socket is closed; a pending retry wait or connect
   // attempt ends when the event loop is stopped.
   if (!wait_finished(bound / 2)) {
@@ -96,6 +99,10 @@ bool ConnectionThread::stop(std::chrono::milliseconds bound) {
     if (!wait_finished(bound - bound / 2)) return false;
   }
   thread_.join();
+  // Runs what disconnect() posted after the loop ended (the socket's close) here,
+  // now that no other thread uses the event loop.
+  io_->restart();
+  io_->poll();
   return true;
 }
 
