@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds one flavour into build/<flavour>.
 #   scripts/build.sh [release|asan] [extra cmake args...]
+# BUILD_TARGETS="server client" builds only those targets (default: everything).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,4 +20,8 @@ if command -v ccache >/dev/null 2>&1; then
 fi
 
 cmake -S . -B "build/$flavour" -G Ninja "${args[@]}" "$@" >/dev/null
-cmake --build "build/$flavour" --parallel "$(nproc)"
+targets=()
+for target in ${BUILD_TARGETS:-}; do
+  targets+=(--target "$target")
+done
+cmake --build "build/$flavour" --parallel "$(nproc)" "${targets[@]}"

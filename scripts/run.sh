@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the game server (arguments are passed on).
-#   scripts/run.sh [--port 5555] [--new-world] [--seed TEXT]
+# Installs what is missing, builds the two programs, and starts the game.
+#   scripts/run.sh [client options]     the client in single-player (it starts its own server),
+#                                       e.g. --username NAME, --connect HOST:PORT, --benchmark 20
+#   scripts/run.sh --server [options]   the dedicated server, e.g. --port 5555 --new-world --seed TEXT
+# Without a display (no DISPLAY or WAYLAND_DISPLAY) the dedicated server starts instead of the client.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh release
-if [ -x build/release/bin/server ]; then
+BUILD_TARGETS="server client" scripts/build.sh release
+
+if [ "${1:-}" = "--server" ]; then
+  shift
   exec build/release/bin/server "$@"
 fi
-echo "The server program is not built yet; running the test suite's smoke target instead."
-exec ctest --test-dir build/release --output-on-failure -R Smoke
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display (DISPLAY and WAYLAND_DISPLAY are unset): starting the dedicated server instead of the client."
+  exec build/release/bin/server
+fi
+exec build/release/bin/client "$@"

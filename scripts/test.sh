@@ -7,6 +7,10 @@ scripts/install-deps.sh
 
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+# Window tests: no sound device is needed, and libdbus (loaded by SDL's X11
+# driver) keeps one allocation until exit that is not a leak of ours.
+export SDL_AUDIODRIVER=dummy
+export LSAN_OPTIONS="suppressions=$PWD/tests/client_app/lsan.supp"
 jobs="$(nproc)"
 
 for flavour in release asan; do
