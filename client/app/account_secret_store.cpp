@@ -66,21 +66,36 @@ std::optional<std::filesystem::path> user_config_dir(const std::optional<std::st
   return std::nullopt;
 }
 
-std::string account_address_key(std::string_view host, int port) {
+namespace {
+
+// Letters (lower-cased when asked), digits and ".-_:" stay; every other byte is %XX.
+void append_key_text(std::string& key, std::string_view text, bool lower) {
   static constexpr char HEX[] = "0123456789ABCDEF";
-  std::string key;
-  const bool ipv6 = host.find(':') != std::string_view::npos;
-  if (ipv6) key += '[';
-  for (char raw : host) {
+  for (char raw : text) {
     const auto c = static_cast<unsigned char>(raw);
     if (std::isalnum(c) || c == '.' || c == '-' || c == '_' || c == ':') {
-      key += static_cast<char>(std::tolower(c));
+      key += lower ? static_cast<char>(std::tolower(c)) : static_cast<char>(c);
     } else {
       key += '%';
       key += HEX[c >> 4];
       key += HEX[c & 15];
     }
   }
+}
+
+}  // namespace
+
+std::string account_local_world_key(const std::filesystem::path& runtime_root) {
+  std::string key = "local:";
+  append_key_text(key, runtime_root.lexically_normal().string(), false);
+  return key;
+}
+
+std::string account_address_key(std::string_view host, int port) {
+  std::string key;
+  const bool ipv6 = host.find(':') != std::string_view::npos;
+  if (ipv6) key += '[';
+  append_key_text(key, host, true);
   if (ipv6) key += ']';
   key += ':';
   key += std::to_string(port);

@@ -24,6 +24,11 @@ std::optional<std::filesystem::path> user_config_dir(const std::optional<std::st
 // key is always one word on its line.
 std::string account_address_key(std::string_view host, int port);
 
+// The key of the single-player world kept in `runtime_root`: the local server
+// keeps one world whatever port it is started on, so its secret follows the
+// world's folder, not the port ("local:%2Fhome%2Fada%2Fgame").
+std::string account_local_world_key(const std::filesystem::path& runtime_root);
+
 // 32 bytes from the secure random source as 64 lower-case hex digits. Throws
 // std::runtime_error when the source fails.
 std::string new_account_secret();

@@ -94,6 +94,9 @@ bool ConnectionThread::stop(std::chrono::milliseconds bound) {
   network_->disconnect();
   // The loops end once the socket is closed; a pending retry wait or connect
   // attempt ends when the event loop is stopped.
+  // Without running loops the thread is only attempting or waiting between
+  // attempts: nothing to finish, stop the event loop at once.
+  if (!network_->loops_running()) io_->stop();
   if (!wait_finished(bound / 2)) {
     io_->stop();
     if (!wait_finished(bound - bound / 2)) return false;

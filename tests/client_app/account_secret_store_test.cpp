@@ -48,6 +48,8 @@ TEST(AccountSecret, AddressKeysAreOneSafeWord) {
   EXPECT_EQ(account_address_key("LocalHost", 5555), "localhost:5555");
   EXPECT_EQ(account_address_key("::1", 6000), "[::1]:6000");
   EXPECT_EQ(account_address_key("a b\n/../x", 1), "a%20b%0A%2F..%2Fx:1");
+  EXPECT_EQ(account_local_world_key("/home/Ada/my game/"), "local:%2Fhome%2FAda%2Fmy%20game%2F");
+  EXPECT_NE(account_local_world_key("/a"), account_local_world_key("/b"));
 }
 
 TEST(AccountSecret, NewSecretsAre64HexDigitsAndDiffer) {

@@ -71,6 +71,12 @@ TEST(ClientProgram, SinglePlayerBenchmarkStartsItsServerConnectsAndLeavesNothing
   EXPECT_TRUE(client.live_servers().empty());
   // The local server kept its world in the runtime root, not in the client's folder.
   EXPECT_TRUE(std::filesystem::exists(client.root() / "world.db"));
+  // The same local world on another port: the player's secret follows the world.
+  const int other_port = testing::free_port();
+  client.start({"--benchmark", "1", "--port", std::to_string(other_port)});
+  ASSERT_EQ(client.wait_exit(LIMIT), 0) << client.output();
+  EXPECT_TRUE(client.output_contains("✅ Connected to server!")) << client.output();
+  EXPECT_FALSE(client.output_contains("login.bad_secret"));
   const std::string csv = read_file(client.work_dir() / "logs" / "perf_log.csv");
   EXPECT_EQ(csv.rfind("time,fps,fps_1low,frame_ms,", 0), 0u) << csv.substr(0, 200);
   EXPECT_NE(csv.find('\n'), std::string::npos);

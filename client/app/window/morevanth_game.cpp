@@ -110,8 +110,10 @@ void MorevanthGame::attach_account_secret() {
     console_print("⚠️  No configuration folder (HOME is not set): logging in without an account secret");
     return;
   }
-  AccountSecretResult result = load_or_create_account_secret(
-      *dir / std::string(ACCOUNT_SECRETS_FILE), account_address_key(options_.host, options_.port));
+  // The local server keeps one world whatever its port: its secret follows the world.
+  const std::string key = options_.start_server ? account_local_world_key(runtime_root_)
+                                                : account_address_key(options_.host, options_.port);
+  AccountSecretResult result = load_or_create_account_secret(*dir / std::string(ACCOUNT_SECRETS_FILE), key);
   if (!result.secret) {
     console_print("⚠️  Could not read or create the account secret: " + result.error);
     return;
