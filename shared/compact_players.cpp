@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "shared/protocol.h"
@@ -120,16 +121,32 @@ void restore_compact_player(Map& snapshot, bool own) {
   }
 }
 
-void restore_compact_players_update(Map& message, std::int64_t own_player_id) {
-  Value* players = message.find("players");
-  if (players == nullptr || players->as_array() == nullptr) return;
-  for (Value& entry : *players->as_array()) {
+namespace {
+
+void restore_list(Map& message, std::string_view key, std::int64_t own_player_id, bool players_only) {
+  Value* list = message.find(key);
+  if (list == nullptr || list->as_array() == nullptr) return;
+  for (Value& entry : *list->as_array()) {
     Map* snapshot = entry.as_map();
     if (snapshot == nullptr) continue;
+    if (players_only) {
+      const Value* type = snapshot->find("type");
+      if (type != nullptr && type->as_int() != std::optional<std::int64_t>(0)) continue;
+    }
     const Value* id = snapshot->find("id");
     const bool own = id != nullptr && id->as_int() && *id->as_int() == own_player_id;
     restore_compact_player(*snapshot, own);
   }
+}
+
+}  // namespace
+
+void restore_compact_players_update(Map& message, std::int64_t own_player_id) {
+  restore_list(message, "players", own_player_id, false);
+}
+
+void restore_compact_state_delta(Map& message, std::int64_t own_player_id) {
+  restore_list(message, "upsert", own_player_id, true);
 }
 
 }  // namespace morevanth

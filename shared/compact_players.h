@@ -5,8 +5,9 @@
 // world position to well under a hundredth of a pixel. Integral numbers travel
 // as integers.
 //
-// The server packs with pack_compact_player; the client's transport calls
-// restore_compact_players_update so everything past it sees the full form.
+// The server packs with pack_compact_player (players_update, and the players
+// among a state_delta's upserts when both features are on); the client's
+// transport restores them so everything past it sees the full form.
 #pragma once
 
 #include <cstdint>
@@ -27,5 +28,8 @@ void restore_compact_player(Map& snapshot, bool own);
 // restore_compact_player for every map in the message's `players` list; the
 // snapshot whose `id` is own_player_id is the receiver's own.
 void restore_compact_players_update(Map& message, std::int64_t own_player_id);
+// The same for the player snapshots (`type` 0 or absent) among a state_delta's
+// `upsert`; other kinds travel in the full form and are left alone.
+void restore_compact_state_delta(Map& message, std::int64_t own_player_id);
 
 }  // namespace morevanth

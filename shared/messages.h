@@ -55,6 +55,8 @@ inline constexpr WireName PLAYER_JOINED = "player_joined";
 inline constexpr WireName PLAYER_LEFT = "player_left";
 inline constexpr WireName TIME_UPDATE = "time_update";
 inline constexpr WireName STATE_UPDATE = "state_update";
+// Instead of `state_update` for a connection that asked for it: the changes since the last one.
+inline constexpr WireName STATE_DELTA = "state_delta";
 inline constexpr WireName INVENTORY_UPDATE = "inventory_update";
 inline constexpr WireName CHUNK_DATA = "chunk_data";
 inline constexpr WireName KNOWLEDGE_STATE = "knowledge_state";
@@ -127,6 +129,9 @@ inline constexpr WireName UDP_TOKEN = "udp_token";
 // Replication.
 inline constexpr WireName GAME_TIME = "game_time";
 inline constexpr WireName ENTITIES = "entities";
+inline constexpr WireName UPSERT = "upsert";  // state_delta: snapshots new or changed
+inline constexpr WireName REMOVE = "remove";  // state_delta: ids no longer held
+inline constexpr WireName FULL = "full";      // state_delta: the upserts are the whole list
 inline constexpr WireName STATE_SEQ = "state_seq";
 inline constexpr WireName PLAYERS = "players";
 inline constexpr WireName PLAYERS_SEQ = "players_seq";

@@ -119,6 +119,9 @@ Image crop(const Image& image, PixelRect rect) {
   const int y0 = std::clamp(rect.y, 0, image.height);
   const int x1 = std::clamp(rect.x + std::max(0, rect.width), 0, image.width);
   const int y1 = std::clamp(rect.y + std::max(0, rect.height), 0, image.height);
+  if (x1 <= x0 || y1 <= y0) {
+    return Image();
+  }
   Image out(x1 - x0, y1 - y0);
   for (int y = y0; y < y1; ++y) {
     std::memcpy(out.rgba.data() + offset_of(out, 0, y - y0), image.rgba.data() + offset_of(image, x0, y),
@@ -159,6 +162,9 @@ Image rotate_quarter_turns(const Image& image, int quarter_turns) {
 }
 
 Image flip_vertical(const Image& image) {
+  if (image.empty()) {
+    return Image();
+  }
   Image out(image.width, image.height);
   const std::size_t row = static_cast<std::size_t>(image.width) * 4;
   for (int y = 0; y < image.height; ++y) {

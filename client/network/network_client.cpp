@@ -18,6 +18,7 @@
 #include <system_error>
 #include <variant>
 
+#include "shared/compact_players.h"
 #include "shared/console.h"
 #include "shared/messages.h"
 #include "shared/wire_features.h"
@@ -230,6 +231,13 @@ asio::awaitable<bool> NetworkClient::connect(std::string host, int port, std::st
 
     if (!timed_out) {
       const Map* welcome = first.as_map();
+      if (welcome != nullptr && welcome->get_str(field::TYPE) == msg::LOGIN_REFUSED) {
+        // The server said why (a claimed name, a wrong secret): the callback hears it.
+        log(fmt::format("❌ Login refused: {}", welcome->get_str(field::MESSAGE_KEY)));
+        deliver(*welcome);
+        close_tcp();
+        co_return false;
+      }
       if (welcome == nullptr || welcome->get_str(field::TYPE) != msg::WELCOME) {
         log(fmt::format("⚠️ Unexpected welcome message: {}", to_debug_string(first)));
         close_tcp();
@@ -272,6 +280,10 @@ asio::awaitable<bool> NetworkClient::connect(std::string host, int port, std::st
 
 void NetworkClient::deliver(Map message) {
   const std::string type = message_type(message);
+  // Compact player snapshots go on in the full form, so the callback sees one form.
+  if (compact_players_ && type == msg::PLAYERS_UPDATE)
+    restore_compact_players_update(message, player_id_.load());
+  if (compact_players_ && type == msg::STATE_DELTA) restore_compact_state_delta(message, player_id_.load());
   if (type == msg::PONG) {
     const std::int64_t sent = last_ping_ns_.load();
     if (sent >= 0) ping_ms_ = static_cast<int>((steady_now_ns() - sent) / 1000000);

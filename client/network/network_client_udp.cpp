@@ -12,7 +12,6 @@
 #include <cstring>
 
 #include "client/network/network_client.h"
-#include "shared/compact_players.h"
 #include "shared/messages.h"
 
 namespace morevanth {
@@ -127,10 +126,6 @@ void NetworkClient::udp_receive_thread(int fd) {
     if (size > buffer.size()) continue;
     std::optional<Map> message = Protocol::decode_datagram(buffer.data(), size);
     if (!message) continue;
-    // A compact players_update goes on in the full form, so the callback sees one form.
-    if (compact_players_ && message->get_str(field::TYPE) == msg::PLAYERS_UPDATE) {
-      restore_compact_players_update(*message, player_id_.load());
-    }
     deliver(std::move(*message));
   }
 }

@@ -46,10 +46,12 @@
 #include "server/replication/player_snapshots.h"
 #include "server/replication/signatures.h"
 #include "server/replication/snapshot_encodings.h"
+#include "server/replication/state_delta.h"
 #include "server/rules/rule_context.h"
 #include "server/world/chunk_key.h"
 #include "server/world/entity_manager_sink.h"
 #include "server/world/world.h"
+#include "shared/wire_features.h"
 
 namespace morevanth {
 
@@ -90,6 +92,8 @@ struct ClientSession {
   std::string address;      // remote IP address, for the per-address limits
   // Logged in with the secret of its claimed name (admin rights need it).
   bool secret_verified = false;
+  // Optional wire forms the login asked for.
+  WireFeatures features;
   // State replication memory.
   std::optional<Signature> last_state_signature;
   std::chrono::steady_clock::time_point last_state_send{};
@@ -97,6 +101,7 @@ struct ClientSession {
   std::size_t last_state_entities = 0;
   std::size_t last_state_nearby = 0;
   std::size_t last_state_bytes = 0;
+  StateDeltaMemory delta;  // what a state_delta connection holds
   // Where and when the chunks around the player were last looked at.
   std::optional<ChunkKey> chunks_checked_at;
   std::uint64_t chunks_checked_step = 0;

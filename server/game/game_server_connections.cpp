@@ -102,6 +102,7 @@ asio::awaitable<void> GameServer::handle_client(asio::ip::tcp::socket socket) {
     std::optional<std::string> requested = login_username(login, sessions_.size());
     if (!requested) throw std::runtime_error("login is not a map");
     const std::string username = std::move(*requested);
+    session->features = login_features(login);
 
     auto checking = check_account(*session, username, login_secret(login));
     const std::string refusal = co_await std::move(checking);

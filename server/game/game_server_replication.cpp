@@ -10,6 +10,8 @@
 #include "server/game/server_log.h"
 #include "server/replication/list_message.h"
 #include "server/replication/snapshot_encodings.h"
+#include "server/replication/state_message.h"
+#include "shared/compact_players.h"
 #include "shared/constants.h"
 #include "shared/inventory.h"
 #include "shared/messages.h"
@@ -47,6 +49,7 @@ struct StatePass {
   };
   std::vector<Outgoing> outgoing;
   std::vector<std::vector<std::uint32_t>> lists;
+  std::vector<StateMessageForm> forms;  // per message: state_update, or state_delta and its removals
   std::vector<std::shared_ptr<const std::string>> distinct;
   std::vector<std::int64_t> seqs;
   double game_time = 0.0;
@@ -64,10 +67,14 @@ std::shared_ptr<StatePass> GameServer::prepare_state_updates(int group, int grou
   auto& distinct = pass->distinct;
   const std::uint64_t numbering = ++state_passes_;
   // Players' snapshots are built for this pass; they are encoded when first needed.
-  std::unordered_map<const Map*, EncodedSnapshot> player_forms;
-  auto player_form = [&player_forms](const Map* m) -> const EncodedSnapshot& {
-    auto it = player_forms.find(m);
-    if (it == player_forms.end()) it = player_forms.emplace(m, encode_snapshot(*m)).first;
+  // A receiver of state_delta that asked for compact_players gets players'
+  // snapshots in the compact form (its transport restores them).
+  std::unordered_map<const Map*, EncodedSnapshot> player_forms, compact_player_forms;
+  auto player_form = [&](const Map* m, bool compact) -> const EncodedSnapshot& {
+    auto& cache = compact ? compact_player_forms : player_forms;
+    auto it = cache.find(m);
+    if (it == cache.end())
+      it = cache.emplace(m, compact ? encode_compact_player(*m) : encode_snapshot(*m)).first;
     return it->second;
   };
   // This step's receivers: the group whose turn it is, and every player whose
@@ -82,15 +89,23 @@ std::shared_ptr<StatePass> GameServer::prepare_state_updates(int group, int grou
   std::vector<const Map*> players;
   std::vector<const EncodedSnapshot*> forms;
   std::vector<const std::string*> sig_parts;
+  std::vector<std::int64_t> ids;
+  std::vector<std::shared_ptr<const std::string>> packed;
+  std::vector<std::size_t> positions;
   for (auto& session : sessions) {
     if (session->cleaned_up || !session->connection->is_open()) continue;
     const Player* r = entities_->get_as<Player>(session->player_id);
     if (r == nullptr) continue;
     try {
       forms.clear();
+      ids.clear();
       players.clear();
       player_snapshots_.list_for(*entities_, *r, STATE_UPDATE_RADIUS, players);
-      for (const Map* m : players) forms.push_back(&player_form(m));
+      const bool compact_players = session->features.state_delta && session->features.compact_players;
+      for (const Map* m : players) {
+        forms.push_back(&player_form(m, compact_players));
+        ids.push_back(m->get_int("id"));
+      }
       const std::size_t players_in_list = forms.size();
       nearby.clear();
       entities_->collect_entities_near(nearby, r->x, r->y, STATE_UPDATE_RADIUS, std::nullopt, r->layer_id);
@@ -98,6 +113,7 @@ std::shared_ptr<StatePass> GameServer::prepare_state_updates(int group, int grou
       for (Entity* e : nearby) {
         if (e->entity_type == ENTITY_TYPES::PLAYER) continue;
         forms.push_back(&snapshot_encodings_.of(*e));
+        ids.push_back(e->id);
       }
       sig_parts.clear();
       for (const EncodedSnapshot* f : forms) sig_parts.push_back(&f->state_sig);
@@ -105,17 +121,25 @@ std::shared_ptr<StatePass> GameServer::prepare_state_updates(int group, int grou
       const auto now = Clock::now();
       const bool changed = !session->last_state_signature || *session->last_state_signature != sig;
       if (changed || since(session->last_state_send, now) >= STATE_FORCED_RESEND) {
-        std::vector<std::uint32_t> entries;
-        entries.reserve(forms.size());
-        for (const EncodedSnapshot* f : forms) {
+        auto number = [&](const EncodedSnapshot* f) {
           if (f->numbered_in != numbering) {
             f->numbered_in = numbering;
             f->number = static_cast<std::uint32_t>(distinct.size());
             distinct.push_back(f->packed);
           }
-          entries.push_back(f->number);
-        }
+          return f->number;
+        };
+        // A state_delta receiver is sent only what it does not hold yet.
+        packed.clear();
+        for (const EncodedSnapshot* f : forms) packed.push_back(f->packed);
+        StateMessageForm form;
+        choose_state_entries(session->features.state_delta ? &session->delta : nullptr, r->layer_id, ids,
+                             packed, positions, form);
+        std::vector<std::uint32_t> entries;
+        entries.reserve(positions.size());
+        for (std::size_t i : positions) entries.push_back(number(forms[i]));
         lists.push_back(std::move(entries));
+        pass->forms.push_back(std::move(form));
         outgoing.push_back(StatePass::Outgoing{session, sig, now, forms.size(), players_in_list});
       } else if (!session->last_time_update || since(*session->last_time_update, now) >= TIME_UPDATE_GAP) {
         const std::string bytes =
@@ -141,19 +165,18 @@ asio::awaitable<void> GameServer::finish_state_updates(std::shared_ptr<StatePass
   // Messages of long lists are put together off the loop, in one job.
   // Made in its own statement: g++ 12 mishandles temporaries with destructors
   // inside a co_await expression.
-  auto assembling = on_worker([encoded = std::move(pass->distinct), lists = std::move(pass->lists),
-                               seqs = std::move(pass->seqs), game_time = pass->game_time] {
-    std::vector<std::string> messages;
-    std::vector<const std::string*> parts;
-    for (std::size_t k = 0; k < lists.size(); ++k) {
-      const ListMessage message(msg::STATE_UPDATE, field::ENTITIES,
-                                Map{{"game_time", game_time}, {"state_seq", seqs[k]}});
-      parts.clear();
-      for (std::uint32_t i : lists[k]) parts.push_back(encoded[i].get());
-      messages.push_back(message.assemble(parts));
-    }
-    return messages;
-  });
+  auto assembling =
+      on_worker([encoded = std::move(pass->distinct), lists = std::move(pass->lists),
+                 forms = std::move(pass->forms), seqs = std::move(pass->seqs), game_time = pass->game_time] {
+        std::vector<std::string> messages;
+        std::vector<const std::string*> parts;
+        for (std::size_t k = 0; k < lists.size(); ++k) {
+          parts.clear();
+          for (std::uint32_t i : lists[k]) parts.push_back(encoded[i].get());
+          messages.push_back(assemble_state_message(forms[k], parts, game_time, seqs[k]));
+        }
+        return messages;
+      });
   std::vector<std::string> messages;
   try {
     messages = co_await std::move(assembling);
@@ -181,12 +204,23 @@ void GameServer::send_players_updates() {
   if (sessions_.empty() || !udp_ || !udp_->running()) return;
   player_snapshots_.refresh_for_step(*entities_, steady_now_seconds(), steps_);
   const auto now = Clock::now();
-  // Each snapshot is encoded once per pass, when first needed; a receiver's
-  // datagram is put together from those encodings.
+  // Each snapshot is encoded once per pass in each form, when first needed; a
+  // receiver's datagram is put together from those encodings.
   std::unordered_map<const Map*, std::string> encodings;
-  auto encoded = [&encodings](const Map* m) -> const std::string& {
-    auto it = encodings.find(m);
-    if (it == encodings.end()) it = encodings.emplace(m, Protocol::pack(*m)).first;
+  std::unordered_map<const Map*, std::string> compact_encodings;
+  bool compact = false;  // the receiver being served asked for compact_players
+  auto encoded = [&](const Map* m) -> const std::string& {
+    auto& cache = compact ? compact_encodings : encodings;
+    auto it = cache.find(m);
+    if (it == cache.end()) {
+      std::string bytes;
+      if (compact) {
+        pack_compact_player(bytes, *m);
+      } else {
+        bytes = Protocol::pack(*m);
+      }
+      it = cache.emplace(m, std::move(bytes)).first;
+    }
     return it->second;
   };
   std::unordered_map<const Map*, std::string> sig_entries;
@@ -196,6 +230,7 @@ void GameServer::send_players_updates() {
     try {
       const Player* r = entities_->get_as<Player>(id);
       if (r == nullptr || !udp_->is_bound(id)) continue;
+      compact = session->features.compact_players;
       list.clear();
       player_snapshots_.list_for(*entities_, *r, STATE_UPDATE_RADIUS, list);
       sig_parts.clear();

@@ -2,6 +2,7 @@
 
 #include "server/entities/entity.h"
 #include "server/replication/signatures.h"
+#include "shared/compact_players.h"
 #include "shared/protocol.h"
 
 namespace morevanth {
@@ -14,6 +15,12 @@ constexpr std::uint64_t PRUNE_EVERY_PASSES = 256;
 
 EncodedSnapshot encode_snapshot(const Map& m) {
   return EncodedSnapshot{std::make_shared<const std::string>(Protocol::pack(m)), state_signature_entry(m)};
+}
+
+EncodedSnapshot encode_compact_player(const Map& m) {
+  std::string bytes;
+  pack_compact_player(bytes, m);
+  return EncodedSnapshot{std::make_shared<const std::string>(std::move(bytes)), state_signature_entry(m)};
 }
 
 const EncodedSnapshot& SnapshotEncodings::of(const Entity& entity) {

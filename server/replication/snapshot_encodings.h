@@ -48,5 +48,7 @@ class SnapshotEncodings {
 
 // Encoding and digest entry of a map built for one pass (players' snapshots).
 EncodedSnapshot encode_snapshot(const Map& m);
+// The same with the bytes in the compact player form (its digest entry is the full form's).
+EncodedSnapshot encode_compact_player(const Map& m);
 
 }  // namespace morevanth

@@ -14,6 +14,7 @@
 #include "server/chat/chat_text.h"
 #include "server/chat/login_name.h"
 #include "shared/protocol.h"
+#include "shared/wire_features.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {
@@ -65,6 +66,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     status = decoder.next(login);
   }
   if (status != DecodeStatus::Ok) return 0;
+
+  // A wire feature is on only when one of the first 32 entries of a `features`
+  // list is exactly its name.
+  const WireFeatures features = login_features(login);
+  const Map* login_map = login.as_map();
+  const Array* list = login_map != nullptr ? login_map->get_array("features") : nullptr;
+  auto listed = [list](std::string_view feature_name) {
+    if (list == nullptr) return false;
+    for (std::size_t i = 0; i < list->size() && i < MAX_LOGIN_FEATURES; ++i) {
+      const std::string* text = (*list)[i].as_str();
+      if (text != nullptr && *text == feature_name) return true;
+    }
+    return false;
+  };
+  check(features.state_delta == listed(feature::STATE_DELTA));
+  check(features.compact_players == listed(feature::COMPACT_PLAYERS));
 
   const std::optional<std::string> name = login_username(login, connected);
   check(name.has_value() == login.is_map());

@@ -53,9 +53,11 @@ class TestClient {
     return true;
   }
 
-  // Logs in and waits for welcome; answers it.
-  std::optional<Map> login(const std::string& username) {
-    send(Map{{"username", username}});
+  // Logs in (the login map's other fields from `extra`) and waits for welcome; answers it.
+  std::optional<Map> login(const std::string& username, const Map& extra = {}) {
+    Map login_map{{"username", username}};
+    for (const auto& [key, value] : extra) login_map.set(key, value);
+    send(login_map);
     auto w = wait_for("welcome");
     if (w) {
       player_id_ = w->get_int("player_id");

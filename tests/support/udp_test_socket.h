@@ -45,6 +45,13 @@ class UdpTestSocket {
     if (n <= 0) return std::nullopt;
     return Protocol::decode_datagram(buf, static_cast<std::size_t>(n));
   }
+  // The bytes of the next datagram, undecoded.
+  std::optional<std::string> receive_raw() {
+    char buf[65536];
+    ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+    if (n <= 0) return std::nullopt;
+    return std::string(buf, static_cast<std::size_t>(n));
+  }
   // A datagram that is already waiting, without blocking.
   std::optional<Map> receive_now() {
     char buf[65536];

@@ -15,6 +15,7 @@
 #include "shared/constants.h"
 #include "shared/geometry.h"
 #include "shared/messages.h"
+#include "shared/wire_features.h"
 
 namespace morevanth::bots {
 
@@ -25,6 +26,7 @@ constexpr auto MOVE_RESEND = std::chrono::milliseconds(120);  // the client's pa
 constexpr auto CHUNK_PASS = std::chrono::milliseconds(250);
 constexpr auto PING_PERIOD = std::chrono::seconds(5);
 constexpr auto STUCK_PERIOD = std::chrono::milliseconds(600);
+constexpr int CONNECT_ATTEMPTS = 5;
 constexpr double STUCK_DISTANCE = 10.0;
 // The camera of a 1280 x 720 window at zoom 1, in tiles.
 constexpr int VIEW_TILES_W = 1280 / TILE_SIZE;
@@ -48,6 +50,13 @@ std::optional<Vec2> position_of(const Map& snapshot) {
   return Vec2{*px, *py};
 }
 
+std::string random_secret() {
+  std::random_device device;
+  std::string secret;
+  for (int i = 0; i < 4; ++i) secret += fmt::format("{:08x}", device());
+  return secret;
+}
+
 asio::awaitable<void> pause(Clock::duration d) {
   asio::steady_timer timer(co_await asio::this_coro::executor, d);
   std::error_code ec;
@@ -60,6 +69,7 @@ BotCounters operator-(const BotCounters& a, const BotCounters& b) {
   BotCounters d;
   d.players_updates = a.players_updates - b.players_updates;
   d.state_updates = a.state_updates - b.state_updates;
+  d.state_deltas = a.state_deltas - b.state_deltas;
   d.chunk_messages = a.chunk_messages - b.chunk_messages;
   d.chunks_received = a.chunks_received - b.chunks_received;
   d.inventory_updates = a.inventory_updates - b.inventory_updates;
@@ -82,6 +92,9 @@ Bot::Bot(int index, const SwarmOptions& options, Vec2 area_centre, std::uint64_t
       name_(fmt::format("{}{}", options.name_prefix, index)),
       rng_(seed) {
   if (!options.verbose) client_.set_log_sink([](std::string_view) {});
+  if (options.features) client_.set_login_features(supported_wire_features());
+  // Each name is claimed with a secret of its own, known only to this run.
+  client_.set_login_secret(random_secret());
   client_.set_message_callback([this](Map m) { on_message(std::move(m)); });
 }
 
@@ -91,8 +104,15 @@ double Bot::uniform(double lo, double hi) {
 
 asio::awaitable<void> Bot::run(const Phase& phase) {
   const auto started = Clock::now();
-  auto connecting = client_.connect(options_.host, options_.port, name_);
-  const bool ok = co_await std::move(connecting);
+  bool ok = false;
+  // The server bounds the logins in progress per address, and every bot comes
+  // from this one: a bot turned away early tries again a little later.
+  for (int attempt = 0; attempt < CONNECT_ATTEMPTS && !ok && phase != Phase::Stopping; ++attempt) {
+    if (attempt > 0) co_await pause(std::chrono::milliseconds(static_cast<int>(uniform(300.0, 1500.0))));
+    auto connecting = client_.connect(options_.host, options_.port, name_);
+    ok = co_await std::move(connecting);
+    if (ok || refused_) break;
+  }
   connect_ms_ = ms_between(started, Clock::now());
   connect_finished_ = true;
   if (!ok) {
@@ -185,22 +205,8 @@ void Bot::on_message(Map message) {
       }
       break;
     }
-  } else if (type == msg::STATE_UPDATE) {
-    ++counters_.state_updates;
-    const Array* entities = message.get_array(field::ENTITIES);
-    if (entities == nullptr) return;
-    resources_.clear();
-    for (const Value& v : *entities) {
-      const Map* e = v.as_map();
-      if (e == nullptr) continue;
-      const std::int64_t kind = e->get_int(field::TYPE, -1);
-      if (kind == ENTITY_TYPES::RESOURCE) {
-        if (auto pos = position_of(*e)) resources_.emplace_back(e->get_int(field::ID), *pos);
-      } else if (kind == ENTITY_TYPES::PLAYER && e->get_int(field::ID) == me) {
-        if (auto pos = position_of(*e)) position_ = pos;
-        dead_ = e->get_bool("is_dead", dead_);
-      }
-    }
+  } else if (type == msg::STATE_UPDATE || type == msg::STATE_DELTA) {
+    on_state(message, type == msg::STATE_DELTA);
   } else if (type == msg::CHUNK_DATA) {
     ++counters_.chunk_messages;
     const Map* chunks = message.get_map(field::CHUNKS);
@@ -213,6 +219,9 @@ void Bot::on_message(Map message) {
     }
   } else if (type == msg::INVENTORY_UPDATE) {
     ++counters_.inventory_updates;
+  } else if (type == msg::LOGIN_REFUSED) {
+    refused_ = true;
+    console_print(fmt::format("❌ {} refused: {}", name_, message.get_str(field::MESSAGE_KEY)));
   } else if (type == msg::WELCOME) {
     welcome_time_ = now;
     position_ = Vec2{message.get_number(field::SPAWN_X), message.get_number(field::SPAWN_Y)};
@@ -225,6 +234,34 @@ void Bot::on_message(Map message) {
     dead_ = false;
     position_ = Vec2{message.get_number(field::X), message.get_number(field::Y)};
   }
+}
+
+// A state_update replaces what the bot knows of its surroundings; a
+// state_delta changes it (mutex_ held).
+void Bot::on_state(const Map& message, bool delta) {
+  ++counters_.state_updates;
+  if (delta) ++counters_.state_deltas;
+  const Array* entities = message.get_array(delta ? field::UPSERT : field::ENTITIES);
+  if (entities == nullptr) return;
+  if (!delta || message.get_bool(field::FULL)) held_resources_.clear();
+  if (const Array* removed = message.get_array(field::REMOVE); delta && removed != nullptr) {
+    for (const Value& id : *removed) {
+      if (auto i = id.as_int()) held_resources_.erase(*i);
+    }
+  }
+  const std::int64_t me = client_.player_id();
+  for (const Value& v : *entities) {
+    const Map* e = v.as_map();
+    if (e == nullptr) continue;
+    const std::int64_t kind = e->get_int(field::TYPE, -1);
+    if (kind == ENTITY_TYPES::RESOURCE) {
+      if (auto pos = position_of(*e)) held_resources_[e->get_int(field::ID)] = *pos;
+    } else if (kind == ENTITY_TYPES::PLAYER && e->get_int(field::ID) == me) {
+      if (auto pos = position_of(*e)) position_ = pos;
+      dead_ = e->get_bool("is_dead", dead_);
+    }
+  }
+  resources_.assign(held_resources_.begin(), held_resources_.end());
 }
 
 void Bot::think(Clock::time_point now) {

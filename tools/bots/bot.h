@@ -5,9 +5,11 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <asio/awaitable.hpp>
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -34,7 +36,8 @@ enum class Phase { Connecting, Warmup, Measuring, Stopping };
 // Counters of one bot; they only grow, so a window is a difference of two copies.
 struct BotCounters {
   std::uint64_t players_updates = 0;
-  std::uint64_t state_updates = 0;
+  std::uint64_t state_updates = 0;  // state_update and state_delta
+  std::uint64_t state_deltas = 0;   // of those, state_delta
   std::uint64_t chunk_messages = 0;
   std::uint64_t chunks_received = 0;
   std::uint64_t inventory_updates = 0;
@@ -80,6 +83,7 @@ class Bot {
 
  private:
   void on_message(Map message);  // connection thread or UDP receive thread
+  void on_state(const Map& message, bool delta);
   void think(Clock::time_point now);
   void manage_chunks(Vec2 pos);
   void decide_movement(Clock::time_point now, Vec2 pos);
@@ -100,7 +104,9 @@ class Bot {
   BotCounters counters_;
   std::optional<Vec2> position_;
   bool dead_ = false;
+  std::atomic<bool> refused_{false};  // the server refused the login: no retry
   std::vector<std::pair<std::int64_t, Vec2>> resources_;  // nodes of the last state_update
+  std::map<std::int64_t, Vec2> held_resources_;           // nodes a state_delta stream holds
   std::set<std::pair<int, int>> loaded_chunks_;
   std::int64_t last_ack_ = 0;
   std::array<std::pair<std::int64_t, Clock::time_point>, 256> sent_moves_{};

@@ -34,6 +34,8 @@ int main(int argc, char** argv) {
   app.add_option("--chat-interval", o.chat_interval_s,
                  "Mean seconds between chat lines of one bot (0: none)");
   app.add_flag("!--no-harvest", o.harvest, "Do not harvest");
+  app.add_flag("!--no-features", o.features,
+               "Log in without wire features: state_update and full players_update, as older clients get");
   app.add_option("--metrics-port", o.metrics_port, "Scrape the server's metrics endpoint on this port");
   app.add_option("--server-pid", o.server_pid, "Read the server's memory and CPU from /proc");
   app.add_option("--seed", o.seed, "Random seed of the walks");

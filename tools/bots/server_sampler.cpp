@@ -127,6 +127,11 @@ ServerSamples ServerSampler::stop() {
   if (first_ticks_ && last_ticks_ && last_time_ > first_time_) {
     out.ticks_per_second =
         (*last_ticks_ - *first_ticks_) / std::chrono::duration<double>(last_time_ - first_time_).count();
+    out.ticks_in_window = *last_ticks_ - *first_ticks_;
+  }
+  for (const auto& [key, value] : last_counters_) {
+    if (auto it = first_counters_.find(key); it != first_counters_.end())
+      out.counter_growth[key] = value - it->second;
   }
   if (first_cpu_ticks_ && last_cpu_ticks_ && last_cpu_time_ > first_cpu_time_) {
     const double seconds = std::chrono::duration<double>(last_cpu_time_ - first_cpu_time_).count();
@@ -156,6 +161,13 @@ void ServerSampler::sample(bool first) {
         return it->second;
       };
       samples_.metrics_seen = true;
+      for (const auto& [key, value] : m) {
+        if (key.rfind("morevanth_phase_seconds_total", 0) != 0 &&
+            key.rfind("morevanth_bytes_sent_total", 0) != 0)
+          continue;
+        if (first) first_counters_[key] = value;
+        last_counters_[key] = value;
+      }
       if (auto ticks = get("morevanth_ticks_total")) {
         if (first) {
           first_ticks_ = ticks;

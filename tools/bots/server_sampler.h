@@ -34,6 +34,10 @@ struct ServerSamples {
   bool memory_seen = false;
   std::uint64_t rss_kb_last = 0, rss_kb_max = 0;
   std::optional<double> cpu_percent;  // of one core, over the window
+  // Growth over the window of the phase-time and bytes-per-stream counters,
+  // keyed by series (e.g. morevanth_phase_seconds_total{phase="state_update"}).
+  std::map<std::string, double> counter_growth;
+  double ticks_in_window = 0.0;
 };
 
 // Sample values of a Prometheus text body, keyed by the series as written
@@ -66,6 +70,7 @@ class ServerSampler {
   ServerSamples samples_;
   std::optional<std::pair<std::uint64_t, std::uint64_t>> last_interval_key_;  // (count, sum bits)
   std::optional<double> first_ticks_, last_ticks_;
+  std::map<std::string, double> first_counters_, last_counters_;
   std::optional<std::uint64_t> first_cpu_ticks_, last_cpu_ticks_;
   std::chrono::steady_clock::time_point first_time_, last_time_, first_cpu_time_, last_cpu_time_;
 };

@@ -28,6 +28,8 @@ struct SwarmOptions {
   double login_gap_ms = 20.0;     // between two logins
   double chat_interval_s = 30.0;  // mean gap between chat lines of one bot; 0: no chat
   bool harvest = true;
+  // Announce the optional wire features (state_delta, compact_players) at login.
+  bool features = true;
   std::optional<int> metrics_port;  // the server's metrics endpoint on the same host
   std::optional<int> server_pid;    // read its resident memory from /proc
   std::uint64_t seed = 1;

@@ -29,7 +29,7 @@ SwarmSummary summarize(const SwarmReport& report) {
   SwarmSummary s;
   s.bots = report.bots.size();
   const double window = report.window_s > 0 ? report.window_s : 1.0;
-  std::vector<double> connect, bind, pu, su, in, udp_in, out, lag;
+  std::vector<double> connect, bind, pu, su, sd, in, udp_in, out, lag;
   for (const BotResult& b : report.bots) {
     if (!b.connected) continue;
     ++s.connected;
@@ -43,6 +43,7 @@ SwarmSummary summarize(const SwarmReport& report) {
     const BotCounters& w = b.window;
     pu.push_back(static_cast<double>(w.players_updates) / window);
     su.push_back(static_cast<double>(w.state_updates) / window);
+    sd.push_back(static_cast<double>(w.state_deltas) / window);
     in.push_back(static_cast<double>(w.traffic.tcp_bytes_in + w.traffic.udp_bytes_in) / window);
     udp_in.push_back(static_cast<double>(w.traffic.udp_bytes_in) / window);
     out.push_back(static_cast<double>(w.traffic.tcp_bytes_out + w.traffic.udp_bytes_out) / window);
@@ -58,6 +59,7 @@ SwarmSummary summarize(const SwarmReport& report) {
   s.udp_bind_ms = spread_of(bind);
   s.players_updates_per_s = spread_of(pu);
   s.state_updates_per_s = spread_of(su);
+  s.state_deltas_per_s = spread_of(sd);
   s.bytes_in_per_s = spread_of(in);
   s.udp_bytes_in_per_s = spread_of(udp_in);
   s.bytes_out_per_s = spread_of(out);
@@ -88,6 +90,7 @@ std::vector<std::string> report_lines(const SwarmReport& report, const SwarmSumm
   out.push_back(fmt::format("📊 Load run: {} bots, {}, area {:.0f} px, window {:.1f} s (warm-up {:.1f} s)",
                             o.bots, o.spread == Spread::Crowd ? "one crowd" : "own areas", o.area_px,
                             report.window_s, report.warmup_s));
+  out.push_back(fmt::format("   Wire features: {}", o.features ? "state_delta, compact_players" : "none"));
   out.push_back(fmt::format("   Connected: {}/{} | UDP bound: {} | lost: {} | in area at start: {}",
                             s.connected, s.bots, s.udp_bound, s.lost, s.arrived));
   out.push_back(
@@ -96,10 +99,10 @@ std::vector<std::string> report_lines(const SwarmReport& report, const SwarmSumm
   out.push_back(fmt::format("   UDP bind after welcome: mean {:.1f} ms, max {:.1f}", s.udp_bind_ms.mean,
                             s.udp_bind_ms.max));
   out.push_back(
-      fmt::format("   players_update per bot: mean {:.1f}/s, min {:.1f}/s | state_update: mean {:.1f}/s, "
-                  "min {:.1f}/s",
+      fmt::format("   players_update per bot: mean {:.1f}/s, min {:.1f}/s | state messages: mean {:.1f}/s, "
+                  "min {:.1f}/s (state_delta {:.1f}/s)",
                   s.players_updates_per_s.mean, s.players_updates_per_s.min, s.state_updates_per_s.mean,
-                  s.state_updates_per_s.min));
+                  s.state_updates_per_s.min, s.state_deltas_per_s.mean));
   out.push_back(fmt::format(
       "   Bytes per player: in {:.0f} B/s (UDP {:.0f}, max of one bot {:.0f}), out {:.0f} B/s",
       s.bytes_in_per_s.mean, s.udp_bytes_in_per_s.mean, s.bytes_in_per_s.max, s.bytes_out_per_s.mean));
@@ -124,6 +127,28 @@ std::vector<std::string> report_lines(const SwarmReport& report, const SwarmSumm
     out.push_back(fmt::format("   Server peak: {:.0f} players, {:.0f} entities, {:.0f} loaded chunks",
                               report.server.max_players, report.server.max_entities,
                               report.server.max_loaded_chunks));
+  }
+  const ServerSamples& server = report.server;
+  if (!server.counter_growth.empty() && report.window_s > 0 && s.connected > 0) {
+    auto growth = [&](const std::string& key) {
+      auto it = server.counter_growth.find(key);
+      return it == server.counter_growth.end() ? 0.0 : it->second;
+    };
+    const double per_player = report.window_s * static_cast<double>(s.connected);
+    std::string streams;
+    for (const char* stream :
+         {"state_update", "players_update", "time_update", "inventory_update", "chunk_data", "other"}) {
+      const double b = growth(fmt::format("morevanth_bytes_sent_total{{stream=\"{}\"}}", stream));
+      streams += fmt::format("{}{} {:.0f}", streams.empty() ? "" : ", ", stream, b / per_player);
+    }
+    out.push_back(fmt::format("   Server bytes per player and second: {}", streams));
+    if (server.ticks_in_window > 0) {
+      const double steps = server.ticks_in_window;
+      out.push_back(fmt::format(
+          "   Server state pass on the loop: {:.3f} ms per step (players pass {:.3f} ms per step)",
+          1000.0 * growth("morevanth_phase_seconds_total{phase=\"state_update\"}") / steps,
+          1000.0 * growth("morevanth_phase_seconds_total{phase=\"players_update\"}") / steps));
+    }
   }
   if (s.rss_mb_max) out.push_back(fmt::format("   Server resident memory: max {:.1f} MB", *s.rss_mb_max));
   if (s.server_cpu_percent)

@@ -29,7 +29,8 @@ struct SwarmSummary {
   Spread3 connect_ms;
   Spread3 udp_bind_ms;
   Spread3 players_updates_per_s;  // per bot
-  Spread3 state_updates_per_s;    // per bot
+  Spread3 state_updates_per_s;    // per bot, state_update and state_delta
+  Spread3 state_deltas_per_s;     // per bot, state_delta only
   Spread3 bytes_in_per_s;         // per bot, TCP + UDP
   Spread3 udp_bytes_in_per_s;     // per bot, the UDP part
   Spread3 bytes_out_per_s;        // per bot, TCP + UDP

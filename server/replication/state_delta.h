@@ -1,0 +1,47 @@
+// What a `state_delta` receiver holds. TCP delivers in order, so the server can
+// keep, per connection, the encoding of every entity it has sent and answer
+// each state pass with only the differences: the entries whose encoding is new
+// or changed (`upsert`) and the ids that left the receiver's view (`remove`).
+// The first message of a connection and the first after a layer change carry
+// the whole list and say so (`full`).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace morevanth {
+
+struct StateDeltaChange {
+  bool full = false;
+  std::vector<std::size_t> upserts;   // positions in the list, ascending
+  std::vector<std::int64_t> removes;  // ascending ids
+};
+
+class StateDeltaMemory {
+ public:
+  // Compares the receiver's list (ids and encodings, in list order) with what
+  // it was last sent, and remembers the list as sent. An encoding counts as
+  // unchanged when it is the same object or holds the same bytes.
+  void diff(int layer, const std::vector<std::int64_t>& ids,
+            const std::vector<std::shared_ptr<const std::string>>& encodings, StateDeltaChange& out);
+
+  // Ids the receiver holds now.
+  std::size_t size() const { return sent_.size(); }
+  bool holds(std::int64_t id) const { return sent_.count(id) != 0; }
+
+ private:
+  struct Sent {
+    std::shared_ptr<const std::string> bytes;
+    std::uint64_t seen = 0;
+  };
+  std::optional<int> layer_;
+  std::unordered_map<std::int64_t, Sent> sent_;
+  std::uint64_t diffs_ = 0;
+};
+
+}  // namespace morevanth
