@@ -2,10 +2,14 @@
 
 namespace morevanth {
 
+bool PreLoginSlots::is_loopback(const std::string& address) {
+  return address.starts_with("127.") || address == "::1" || address.starts_with("::ffff:127.");
+}
+
 bool PreLoginSlots::try_take(const std::string& address) {
   if (in_use_ >= total_limit_) return false;
   std::size_t& mine = by_address_[address];
-  if (mine >= per_address_limit_) return false;
+  if (mine >= per_address_limit_ && !is_loopback(address)) return false;
   ++mine;
   ++in_use_;
   return true;

@@ -10,9 +10,11 @@
 
 namespace morevanth {
 
-// Slots for connections between accept and the end of their login: a
+// Slots for connections between accept and their decoded login map: a
 // connection that cannot take one is closed at once, so a flood of silent or
-// trickling connections cannot hold the server's sockets.
+// trickling connections cannot hold the server's sockets. Loopback addresses
+// count only against the overall limit: they are this machine's own programs
+// (the local game, load tools that log in hundreds of players at once).
 class PreLoginSlots {
  public:
   static constexpr std::size_t DEFAULT_TOTAL = 64;
@@ -28,6 +30,7 @@ class PreLoginSlots {
 
   std::size_t in_use() const { return in_use_; }
   std::size_t in_use_by(const std::string& address) const;
+  static bool is_loopback(const std::string& address);
 
  private:
   std::size_t total_limit_;

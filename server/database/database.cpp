@@ -302,25 +302,31 @@ std::optional<StoredChunk> Database::load_chunk(int layer_id, int chunk_x, int c
   {
     std::lock_guard lock(mutex_);
     require_connected();
-    SqliteStatement st(db_,
-                       "SELECT tiles_json, wang_indices_json, floor_tiles_json, wall_tiles_json FROM chunks"
-                       " WHERE layer_id = ? AND chunk_x = ? AND chunk_y = ?");
-    st.bind(1, layer_id).bind(2, chunk_x).bind(3, chunk_y);
-    if (!st.step()) return std::nullopt;
-    tiles_json = st.column_text(0);
-    if (!st.is_null(1)) corners_json = st.column_text(1);
-    if (!st.is_null(2)) floor_json = st.column_text(2);
-    if (!st.is_null(3)) wall_json = st.column_text(3);
+    try {
+      SqliteStatement st(db_,
+                         "SELECT tiles_json, wang_indices_json, floor_tiles_json, wall_tiles_json FROM chunks"
+                         " WHERE layer_id = ? AND chunk_x = ? AND chunk_y = ?");
+      st.bind(1, layer_id).bind(2, chunk_x).bind(3, chunk_y);
+      if (!st.step()) return std::nullopt;
+      tiles_json = st.column_text(0);
+      if (!st.is_null(1)) corners_json = st.column_text(1);
+      if (!st.is_null(2)) floor_json = st.column_text(2);
+      if (!st.is_null(3)) wall_json = st.column_text(3);
+    } catch (const DatabaseError& e) {
+      const int code = sqlite3_errcode(db_);
+      if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
+        throw ChunkUnreadable(std::string(e.what()) + " in stored chunk " +
+                              chunk_label(layer_id, chunk_x, chunk_y));
+      throw;
+    }
   }
   // Decoding happens outside the lock.
   if (tiles_json.empty() || tiles_json == "[]") return std::nullopt;
   StoredChunk out;
   auto tiles = tile_grid_from_json(tiles_json);
-  if (!tiles) {
-    console_print("⚠️ Unreadable terrain in stored chunk " + chunk_label(layer_id, chunk_x, chunk_y) +
-                  ", treating it as missing");
-    return std::nullopt;
-  }
+  // Generating fresh terrain over it would lose whatever was built there.
+  if (!tiles)
+    throw ChunkUnreadable("unreadable terrain in stored chunk " + chunk_label(layer_id, chunk_x, chunk_y));
   out.tiles = std::move(*tiles);
   // Missing or unreadable corners come back absent; the world regenerates such chunks.
   if (corners_json && *corners_json != "[]") out.tile_corners = corner_grid_from_json(*corners_json);

@@ -63,6 +63,13 @@ struct StoredAccount {
   double created_at = 0.0;  // Unix seconds
 };
 
+// A stored chunk whose row is there but damaged (unreadable terrain, or a
+// damaged page of the file): unlike a failed read it does not heal by retrying.
+class ChunkUnreadable : public DatabaseError {
+ public:
+  using DatabaseError::DatabaseError;
+};
+
 // A discovered item of a player name, as written by a save.
 struct DiscoveryRow {
   std::string username;
@@ -106,6 +113,8 @@ class Database {
   void save_chunk(int layer_id, int chunk_x, int chunk_y, const std::vector<TileRow>& tiles,
                   const std::vector<CornerRow>& tile_corners, const std::vector<TileRow>& floor_tiles,
                   const std::vector<TileRow>& wall_tiles);
+  // Nothing when the chunk was never stored; throws ChunkUnreadable when its
+  // row is damaged, DatabaseError when the read fails.
   std::optional<StoredChunk> load_chunk(int layer_id, int chunk_x, int chunk_y);
 
   void save_entity(std::int64_t entity_id, int layer_id, const std::string& entity_type, double x, double y,

@@ -165,6 +165,10 @@ class GameServer : public RuleEvents {
   asio::awaitable<void> game_loop();
   void simulation_step(double dt, std::chrono::steady_clock::time_point pass_start);
   void load_chunks_around_players();
+  // Starts loading the chunks around one player that are neither loaded nor
+  // on the way; answers how many. Unless forced, only when the player changed
+  // chunk or a while has passed since the last look.
+  int load_chunks_around(ClientSession& session, bool force = false);
   asio::awaitable<void> save_world(bool force = false, bool allow_without_players = false);
   // Asks for a commit soon: a save starts now, or right after the running one.
   void request_commit();

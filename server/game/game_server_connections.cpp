@@ -56,7 +56,7 @@ std::shared_ptr<ClientSession> GameServer::_writer_for_player_id(std::int64_t pl
 asio::awaitable<void> GameServer::handle_client(asio::ip::tcp::socket socket) {
   std::error_code address_error;
   const std::string address = socket.remote_endpoint(address_error).address().to_string();
-  // Until it has logged in, a connection holds one of a bounded number of slots
+  // Until its login map is read, a connection holds one of a bounded number of slots
   // (overall and per address); without a free one it is closed at once.
   if (!prelogin_slots_.try_take(address)) {
     std::error_code ec;
@@ -95,6 +95,8 @@ asio::awaitable<void> GameServer::handle_client(asio::ip::tcp::socket socket) {
       if (st == DecodeStatus::Ok) have_login = true;
       if (st == DecodeStatus::Error) throw std::runtime_error(std::string(login_decoder.error_text()));
     }
+    // The login is read: what follows is bounded by the login's own limits.
+    slot.release();
     if (!running_) {
       connection->close();
       co_return;
@@ -229,7 +231,8 @@ asio::awaitable<void> GameServer::handle_client(asio::ip::tcp::socket socket) {
 
     session->registered = true;
     sessions_[player_id] = session;
-    slot.release();
+    // The chunks around a new player start loading now, not at its group's turn.
+    load_chunks_around(*session, true);
     _send_inventory_update(*session, *player, true);
     connection->send(Protocol::pack(rules_->knowledge_state(*player)));
     broadcast(

@@ -202,32 +202,35 @@ void GameServer::simulation_step(double dt, Clock::time_point pass_start) {
   run_phase(metrics_, StepPhase::ChunkLoading, [&] { load_chunks_around_players(); });
 }
 
-void GameServer::load_chunks_around_players() {
+int GameServer::load_chunks_around(ClientSession& session, bool force) {
+  const Player* player = entities_->get_as<Player>(session.player_id);
+  if (player == nullptr) return 0;
+  const int cx = static_cast<int>(std::floor(player->x / CHUNK_PIXELS));
+  const int cy = static_cast<int>(std::floor(player->y / CHUNK_PIXELS));
+  // A player who stays in its chunk has its neighbours loaded or on the way;
+  // they are looked at again now and then, in case a load failed.
+  const ChunkKey at{player->layer_id, cx, cy};
+  if (!force && session.chunks_checked_at == at && steps_ - session.chunks_checked_step < CHUNK_RECHECK_STEPS)
+    return 0;
+  session.chunks_checked_at = at;
+  session.chunks_checked_step = steps_;
   int started = 0;
-  for (auto& [id, session] : sessions_) {
-    const Player* player = entities_->get_as<Player>(id);
-    if (player == nullptr) continue;
-    const int cx = static_cast<int>(std::floor(player->x / CHUNK_PIXELS));
-    const int cy = static_cast<int>(std::floor(player->y / CHUNK_PIXELS));
-    // A player who stays in its chunk has its neighbours loaded or on the way;
-    // they are looked at again now and then, in case a load failed.
-    const ChunkKey at{player->layer_id, cx, cy};
-    if (session->chunks_checked_at == at && steps_ - session->chunks_checked_step < CHUNK_RECHECK_STEPS)
-      continue;
-    session->chunks_checked_at = at;
-    session->chunks_checked_step = steps_;
-    for (int dx = -1; dx <= 1; ++dx) {
-      for (int dy = -1; dy <= 1; ++dy) {
-        const ChunkKey key{player->layer_id, cx + dx, cy + dy};
-        if (world_->find_chunk(key.chunk_x, key.chunk_y, key.layer_id) != nullptr ||
-            world_->is_generating(key))
-          continue;
-        world_->get_chunk_async(key.chunk_x, key.chunk_y, key.layer_id,
-                                [](std::shared_ptr<Chunk>, std::exception_ptr) {});
-        ++started;
-      }
+  for (int dx = -1; dx <= 1; ++dx) {
+    for (int dy = -1; dy <= 1; ++dy) {
+      const ChunkKey key{player->layer_id, cx + dx, cy + dy};
+      if (world_->find_chunk(key.chunk_x, key.chunk_y, key.layer_id) != nullptr || world_->is_generating(key))
+        continue;
+      world_->get_chunk_async(key.chunk_x, key.chunk_y, key.layer_id,
+                              [](std::shared_ptr<Chunk>, std::exception_ptr) {});
+      ++started;
     }
   }
+  return started;
+}
+
+void GameServer::load_chunks_around_players() {
+  int started = 0;
+  for (auto& [id, session] : sessions_) started += load_chunks_around(*session);
   if (started > 0) {
     log_category(DiagnosticCategory::Chunks,
                  fmt::format("🔄 Started loading {} chunks in background", started));

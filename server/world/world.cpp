@@ -99,6 +99,10 @@ void World::get_chunk_async(int chunk_x, int chunk_y, int layer_id, ChunkCallbac
     on_ready(std::move(loaded), nullptr);
     return;
   }
+  if (auto bad = unreadable_.find(key); bad != unreadable_.end()) {
+    on_ready(nullptr, bad->second);
+    return;
+  }
   auto [it, first] = in_flight_.try_emplace(key);
   it->second.push_back(std::move(on_ready));
   if (!first) return;  // joins the operation already running for this key
@@ -111,7 +115,15 @@ void World::get_chunk_async(int chunk_x, int chunk_y, int layer_id, ChunkCallbac
     try {
       auto chunk = _load_chunk_from_db(key);
       post_result([this, key, chunk]() mutable { on_loaded_from_db(key, std::move(chunk)); });
+    } catch (const ChunkUnreadable&) {
+      post_result([this, key, error = std::current_exception()] {
+        unreadable_.emplace(key, error);
+        console_print("⚠️ Stored chunk (layer={} {}, {}) cannot be read ({}); it stays out of play",
+                      key.layer_id, key.chunk_x, key.chunk_y, describe(error));
+        finish(key, nullptr, error);
+      });
     } catch (...) {
+      // A failed read may succeed later: the next request tries again.
       post_result([this, key, error = std::current_exception()] { finish(key, nullptr, error); });
     }
   });

@@ -185,6 +185,9 @@ class World {
   std::uint64_t terrain_revision_ = 0;
   std::vector<ChunkKey> terrain_log_;  // the latest changes; the last one is terrain_revision_
   std::set<ChunkKey> spawned_;
+  // Stored chunks that could not be read: kept out of play (never generated
+  // over, which would lose what was built there) and reported once.
+  std::unordered_map<ChunkKey, std::exception_ptr, ChunkKeyHash> unreadable_;
   std::unordered_map<ChunkKey, std::vector<ChunkCallback>, ChunkKeyHash> in_flight_;
 
   // Jobs of this world still running on workers, so the destructor can wait for them.

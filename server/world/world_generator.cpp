@@ -58,8 +58,7 @@ WorldGenerator::WorldGenerator(std::int64_t world_seed)
       elevation_(wrap_seed(world_seed)),
       moisture_(wrap_seed(world_seed + 1000)),
       underground_a_(wrap_seed(world_seed + 77000)),
-      underground_b_(wrap_seed(world_seed + 77111)),
-      surface_random_(world_seed) {
+      underground_b_(wrap_seed(world_seed + 77111)) {
   cache_.reserve(MAX_CHUNK_CACHE + 1);
   console_print("🌍 Selected biome: " + biome_id);
   console_print("🌍 WorldGenerator initialized (seed: {})", seed);
@@ -78,14 +77,14 @@ std::shared_ptr<Chunk> WorldGenerator::generate_chunk(int chunk_x, int chunk_y, 
     if (auto hit = lookup()) return hit;
   }
 
-  // Terrain needs no lock; the surface draws below must follow the order in
-  // which chunks enter the cache, so they happen under it.
+  // Nothing here needs the lock: terrain and resources depend only on the seed
+  // and the chunk, never on the order in which chunks are made.
   auto chunk =
       layer_id == 0 ? build_surface_terrain(chunk_x, chunk_y) : build_underground(chunk_x, chunk_y, layer_id);
+  if (layer_id == 0) propose_surface_resources(*chunk);
 
   std::lock_guard lock(mutex_);
   if (auto hit = lookup()) return hit;  // another thread finished this chunk first
-  if (layer_id == 0) propose_surface_resources(*chunk);
   recency_.push_front(key);
   cache_.emplace(key, CacheEntry{chunk, recency_.begin()});
   if (cache_.size() > MAX_CHUNK_CACHE) {
@@ -122,7 +121,11 @@ std::shared_ptr<Chunk> WorldGenerator::build_surface_terrain(int chunk_x, int ch
   return chunk;
 }
 
-void WorldGenerator::propose_surface_resources(Chunk& chunk) {
+void WorldGenerator::propose_surface_resources(Chunk& chunk) const {
+  // Its own draws per chunk (the underground's chunk seed with a constant of
+  // the surface's), so a chunk's resources are the same in every run.
+  SeededRandom random(underground_chunk_seed(seed, chunk.chunk_x, chunk.chunk_y, chunk.layer_id) ^
+                      0x5F3759DFu);
   std::vector<ResourceQuota> quotas;
   const int dominant = dominant_code(chunk);
   if (dominant == TERRAIN_DESERT) {
@@ -133,11 +136,11 @@ void WorldGenerator::propose_surface_resources(Chunk& chunk) {
   quotas.push_back({biome_id == "toxic_wasteland" ? "toxic_crystal" : "ice_crystal", 0, 1});
 
   for (const auto& quota : quotas) {
-    const auto wanted = static_cast<int>(surface_random_.randint(quota.least, quota.greatest));
+    const auto wanted = static_cast<int>(random.randint(quota.least, quota.greatest));
     int placed = 0;
     for (int attempt = 0; attempt < wanted * 5 && placed < wanted; ++attempt) {
-      const auto lx = static_cast<int>(surface_random_.randint(0, CHUNK_SIZE - 1));
-      const auto ly = static_cast<int>(surface_random_.randint(0, CHUNK_SIZE - 1));
+      const auto lx = static_cast<int>(random.randint(0, CHUNK_SIZE - 1));
+      const auto ly = static_cast<int>(random.randint(0, CHUNK_SIZE - 1));
       const TileCorners& c = chunk.tile_corners[ly][lx];
       const bool uniform = c.nw == c.ne && c.nw == c.sw && c.nw == c.se;
       if (!uniform || c.nw == TERRAIN_WATER) continue;

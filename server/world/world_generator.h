@@ -87,16 +87,15 @@ class WorldGenerator {
 
   std::shared_ptr<Chunk> build_surface_terrain(int chunk_x, int chunk_y) const;
   std::shared_ptr<Chunk> build_underground(int chunk_x, int chunk_y, int layer_id) const;
-  // Draws from the shared surface random source: call with mutex_ held.
-  void propose_surface_resources(Chunk& chunk);
+  // The surface resources of a chunk, drawn from the seed and the chunk alone.
+  void propose_surface_resources(Chunk& chunk) const;
 
   OpenSimplex2Noise elevation_;
   OpenSimplex2Noise moisture_;
   OpenSimplex2Noise underground_a_;
   OpenSimplex2Noise underground_b_;
 
-  std::mutex mutex_;  // guards the cache, its recency list and surface_random_
-  SeededRandom surface_random_;
+  std::mutex mutex_;        // guards the cache and its recency list
   std::list<Key> recency_;  // most recent at the front
   std::unordered_map<Key, CacheEntry, KeyHash> cache_;
 };

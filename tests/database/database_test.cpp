@@ -165,6 +165,12 @@ TEST_F(DatabaseTest, UnusableStoredChunkValues) {
         "INSERT INTO chunks (layer_id, chunk_x, chunk_y, tiles_json, wang_indices_json, floor_tiles_json) "
         "VALUES (0, " +
         std::to_string(x) + ", 0, '" + c.tiles + "', " + corners + ", " + floor + ")");
+    // Terrain that is there but cannot be read is an error, not a missing
+    // chunk: generating over it would lose what was built there.
+    if (std::string_view(c.name) == "too few rows" || std::string_view(c.name) == "not json") {
+      EXPECT_THROW(db.load_chunk(0, x, 0), ChunkUnreadable) << c.name;
+      continue;
+    }
     auto loaded = db.load_chunk(0, x, 0);
     ASSERT_EQ(loaded.has_value(), c.found) << c.name;
     if (!loaded) continue;

@@ -117,6 +117,7 @@ class ServerProcess {
   // The address the server binds (loopback by default; tests connect to 127.0.0.1).
   void set_host(std::string host) { host_ = std::move(host); }
   int port() const { return port_; }
+  pid_t pid() const { return pid_; }
   int udp_port() const { return udp_port_; }
   const std::filesystem::path& dir() const { return dir_; }
   std::string log() const {

@@ -219,6 +219,37 @@ TEST_F(PersistentWorldTest, FailedLoadReachesEveryWaiterAndTheNextRequestRetries
   EXPECT_TRUE(chunk);
 }
 
+TEST_F(PersistentWorldTest, UnreadableStoredChunkStaysOutOfPlayAndIsReportedOnce) {
+  {
+    testing::RawSqlite raw(dir.file("world.db"));
+    raw.exec(
+        "INSERT INTO chunks (layer_id, chunk_x, chunk_y, tiles_json) VALUES (0, 3, 4, '[[1,2,\"broken')");
+  }
+  World world(kSeed, &sink, &db, testing::executors_for(loop));
+  ::testing::internal::CaptureStdout();
+  int errors = 0;
+  for (int round = 0; round < 3; ++round) {
+    world.get_chunk_async(3, 4, 0, [&](std::shared_ptr<Chunk> c, std::exception_ptr e) {
+      EXPECT_FALSE(c);
+      if (e) ++errors;
+    });
+    ASSERT_TRUE(loop.run_until([&] { return errors == round + 1; }));
+  }
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  // Nothing generated over it, nothing loaded, the row left as it was.
+  EXPECT_EQ(world.chunks_generated(), 0);
+  EXPECT_EQ(world.get_chunk(3, 4, 0), nullptr);
+  EXPECT_FALSE(world.is_dirty({0, 3, 4}));
+  testing::RawSqlite raw(dir.file("world.db"));
+  EXPECT_EQ(raw.scalar("SELECT tiles_json FROM chunks WHERE chunk_x = 3 AND chunk_y = 4"), "[[1,2,\"broken");
+  const std::string line = "⚠️ Stored chunk (layer=0 3, 4) cannot be read";
+  const std::size_t first = out.find(line);
+  EXPECT_NE(first, std::string::npos) << out;
+  EXPECT_EQ(out.find(line, first + 1), std::string::npos) << out;
+  // Its neighbours are served as usual.
+  EXPECT_TRUE(load_chunk(world, loop, 4, 4));
+}
+
 TEST_F(PersistentWorldTest, UnloadKeepsUnsavedChunksAndReloadReadsTheDatabase) {
   World world(kSeed, &sink, &db, testing::executors_for(loop));
   load_chunk(world, loop, 0, 0);

@@ -73,10 +73,9 @@ TEST(WorldGenerator, SameSeedSameTerrainWhateverTheOrder) {
     EXPECT_EQ(a[k]->chunk_y, std::get<2>(keys[k]));
     EXPECT_EQ(a[k]->layer_id, std::get<0>(keys[k]));
     for (const auto& row : a[k]->tiles) codes.insert(row.begin(), row.end());
-    // Underground ore does not depend on the order either.
-    if (a[k]->layer_id != 0) {
-      EXPECT_EQ(a[k]->entities, b[k]->entities);
-    }
+    // Resources (surface and underground) do not depend on the order either.
+    EXPECT_EQ(a[k]->entities, b[k]->entities)
+        << "layer " << a[k]->layer_id << " chunk " << a[k]->chunk_x << "," << a[k]->chunk_y;
   }
   EXPECT_GE(codes.size(), 2u) << "terrain should not be uniform over 49 chunks";
 }
