@@ -5,13 +5,9 @@
 #include <exception>
 #include <utility>
 
+#include "client/services/i18n.h"
 #include "client/view/wire_checks.h"
 #include "shared/runtime_paths.h"
-
-#if __has_include("client/services/i18n.h")
-#include "client/services/i18n.h"
-#define MOREVANTH_VIEW_HAS_I18N 1
-#endif
 
 namespace morevanth {
 
@@ -36,15 +32,9 @@ GameView::GameView(GameViewDeps deps)
   if (!clock_.wall) clock_.wall = system.wall;
   if (runtime_root_.empty()) runtime_root_ = get_runtime_root();
   if (!translate_) {
-#ifdef MOREVANTH_VIEW_HAS_I18N
     translate_ = [](std::string_view key, std::string_view default_text, const Map& params) {
       return get_i18n().t(key, default_text, params);
     };
-#else
-    translate_ = [](std::string_view key, std::string_view default_text, const Map&) {
-      return std::string(default_text.empty() ? key : default_text);
-    };
-#endif
   }
   state_.world.last_inventory_total_qty = inventory_total_quantity(state_.inventory);
 }
