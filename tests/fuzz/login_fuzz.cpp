@@ -5,12 +5,18 @@
 //  - the name is non-empty valid UTF-8 of at most 32 characters, without control
 //    characters or surrounding blanks, and sanitising it again changes nothing;
 //  - a missing or unusable name gives "Player" and the number that follows the
-//    connected players.
+//    connected players;
+//  - the name holds no text-direction or invisible characters;
+//  - `secret` is a usable secret exactly when it is a text of 16 to 256 bytes
+//    (and then it is that text), absent when missing or nil, unusable otherwise;
+//  - a wire feature is on only when one of the first 32 entries of a `features`
+//    list is exactly its name, and on whenever the first entry is.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "server/accounts/account_secret.h"
 #include "server/chat/chat_text.h"
 #include "server/chat/login_name.h"
 #include "shared/protocol.h"
@@ -41,6 +47,10 @@ bool clean_utf8(std::string_view s, std::size_t& chars) {
       cp = (cp << 6) | (c & 0x3F);
     }
     if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0)) return false;
+    // Direction marks, embeddings, overrides, isolates, zero-width characters, BOM.
+    if ((cp >= 0x200B && cp <= 0x200F) || (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069) ||
+        cp == 0xFEFF || cp == 0x2060 || cp == 0x00AD)
+      return false;
     i += len;
   }
   return true;
@@ -67,11 +77,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   }
   if (status != DecodeStatus::Ok) return 0;
 
-  // A wire feature is on only when one of the first 32 entries of a `features`
-  // list is exactly its name.
+  const LoginSecret secret = login_secret(login);
+  const Map* map = login.as_map();
+  const Value* raw_secret = map != nullptr ? map->find("secret") : nullptr;
+  const std::string* secret_text = raw_secret != nullptr ? raw_secret->as_str() : nullptr;
+  if (raw_secret == nullptr || raw_secret->is_nil()) {
+    check(secret.kind == LoginSecret::Kind::Absent);
+  } else if (secret_text != nullptr && secret_text->size() >= MIN_SECRET_BYTES &&
+             secret_text->size() <= MAX_SECRET_BYTES) {
+    check(secret.kind == LoginSecret::Kind::Valid && secret.text == *secret_text);
+  } else {
+    check(secret.kind == LoginSecret::Kind::Invalid && secret.text.empty());
+  }
+
   const WireFeatures features = login_features(login);
-  const Map* login_map = login.as_map();
-  const Array* list = login_map != nullptr ? login_map->get_array("features") : nullptr;
+  const Array* list = map != nullptr ? map->get_array("features") : nullptr;
   auto listed = [list](std::string_view feature_name) {
     if (list == nullptr) return false;
     for (std::size_t i = 0; i < list->size() && i < MAX_LOGIN_FEATURES; ++i) {

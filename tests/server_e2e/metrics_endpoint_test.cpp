@@ -73,7 +73,15 @@ TEST(MetricsEndpoint, ServesLiveCountsAndSurvivesStalledScrapers) {
   const std::string refused = http_exchange(metrics_port, huge);
   EXPECT_EQ(refused.rfind("HTTP/1.0 431", 0), 0u) << refused;
 
-  const std::string response = http_exchange(metrics_port, "GET /metrics HTTP/1.0\r\n\r\n");
+  // The chunks around the player load in the background: scrape until they are
+  // in (a state_update can come before the first of them is generated).
+  std::string response;
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  do {
+    response = http_exchange(metrics_port, "GET /metrics HTTP/1.0\r\n\r\n");
+    if (sample(response, "morevanth_loaded_chunks") != "0") break;
+    std::this_thread::sleep_for(50ms);
+  } while (std::chrono::steady_clock::now() < deadline);
   ASSERT_EQ(response.rfind("HTTP/1.0 200 OK\r\n", 0), 0u) << response;
   EXPECT_NE(response.find("text/plain; version=0.0.4"), std::string::npos);
   EXPECT_EQ(sample(response, "morevanth_players"), "1");
