@@ -94,7 +94,7 @@ Bot::Bot(int index, const SwarmOptions& options, Vec2 area_centre, std::uint64_t
   if (!options.verbose) client_.set_log_sink([](std::string_view) {});
   if (options.features) client_.set_login_features(supported_wire_features());
   // Each name is claimed with a secret of its own, known only to this run.
-  client_.set_login_secret(random_secret());
+  if (options.secrets) client_.set_login_secret(random_secret());
   client_.set_message_callback([this](Map m) { on_message(std::move(m)); });
 }
 

@@ -34,6 +34,8 @@ int main(int argc, char** argv) {
   app.add_option("--chat-interval", o.chat_interval_s,
                  "Mean seconds between chat lines of one bot (0: none)");
   app.add_flag("!--no-harvest", o.harvest, "Do not harvest");
+  app.add_flag("!--no-secrets", o.secrets,
+               "Log in without secrets (names stay unclaimed; no hashing at login)");
   app.add_flag("!--no-features", o.features,
                "Log in without wire features: state_update and full players_update, as older clients get");
   app.add_option("--metrics-port", o.metrics_port, "Scrape the server's metrics endpoint on this port");

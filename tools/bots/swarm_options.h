@@ -30,6 +30,8 @@ struct SwarmOptions {
   bool harvest = true;
   // Announce the optional wire features (state_delta, compact_players) at login.
   bool features = true;
+  // Claim each name with a random secret (the server hashes each one at login).
+  bool secrets = true;
   std::optional<int> metrics_port;  // the server's metrics endpoint on the same host
   std::optional<int> server_pid;    // read its resident memory from /proc
   std::uint64_t seed = 1;
