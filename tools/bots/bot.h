@@ -5,8 +5,8 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <asio/awaitable.hpp>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -104,7 +104,7 @@ class Bot {
   BotCounters counters_;
   std::optional<Vec2> position_;
   bool dead_ = false;
-  std::atomic<bool> refused_{false};  // the server refused the login: no retry
+  std::atomic<bool> refused_{false};                      // the server refused the login: no retry
   std::vector<std::pair<std::int64_t, Vec2>> resources_;  // nodes of the last state_update
   std::map<std::int64_t, Vec2> held_resources_;           // nodes a state_delta stream holds
   std::set<std::pair<int, int>> loaded_chunks_;
