@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace morevanth {
@@ -59,21 +60,22 @@ class FailedSecretLimiter {
   std::map<std::string, std::deque<Clock::time_point>> failures_;
 };
 
-// Releases a pre-login slot when the login ends, whichever way it ends.
+// Releases a pre-login slot when the login ends, whichever way it ends. It
+// shares the slots: a connection's coroutine may be destroyed after the server.
 class PreLoginSlotHold {
  public:
-  PreLoginSlotHold(PreLoginSlots& slots, std::string address)
-      : slots_(&slots), address_(std::move(address)) {}
+  PreLoginSlotHold(std::shared_ptr<PreLoginSlots> slots, std::string address)
+      : slots_(std::move(slots)), address_(std::move(address)) {}
   ~PreLoginSlotHold() { release(); }
   PreLoginSlotHold(const PreLoginSlotHold&) = delete;
   PreLoginSlotHold& operator=(const PreLoginSlotHold&) = delete;
   void release() {
     if (slots_ != nullptr) slots_->release(address_);
-    slots_ = nullptr;
+    slots_.reset();
   }
 
  private:
-  PreLoginSlots* slots_;
+  std::shared_ptr<PreLoginSlots> slots_;
   std::string address_;
 };
 

@@ -256,7 +256,7 @@ class GameServer : public RuleEvents {
   std::unique_ptr<GameplayRules> rules_;
   std::int64_t seed_ = 0;
   std::unique_ptr<AccountBook> accounts_;
-  PreLoginSlots prelogin_slots_;
+  std::shared_ptr<PreLoginSlots> prelogin_slots_ = std::make_shared<PreLoginSlots>();
   FailedSecretLimiter failed_secrets_;
 
   std::optional<asio::ip::tcp::acceptor> acceptor_;

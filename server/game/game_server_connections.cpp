@@ -58,7 +58,7 @@ asio::awaitable<void> GameServer::handle_client(asio::ip::tcp::socket socket) {
   const std::string address = socket.remote_endpoint(address_error).address().to_string();
   // Until its login map is read, a connection holds one of a bounded number of slots
   // (overall and per address); without a free one it is closed at once.
-  if (!prelogin_slots_.try_take(address)) {
+  if (!prelogin_slots_->try_take(address)) {
     std::error_code ec;
     socket.close(ec);
     co_return;

@@ -97,7 +97,8 @@ TEST(LoginLimits, RememberedAddressesAreBounded) {
 }
 
 TEST(LoginLimits, PreLoginSlotsOverallAndPerAddress) {
-  PreLoginSlots slots(5, 2);
+  auto shared = std::make_shared<PreLoginSlots>(5, 2);
+  PreLoginSlots& slots = *shared;
   EXPECT_TRUE(slots.try_take("10.0.0.1"));
   EXPECT_TRUE(slots.try_take("10.0.0.1"));
   EXPECT_FALSE(slots.try_take("10.0.0.1"));  // per address
@@ -107,7 +108,7 @@ TEST(LoginLimits, PreLoginSlotsOverallAndPerAddress) {
   EXPECT_FALSE(slots.try_take("10.0.0.3"));  // overall
   EXPECT_EQ(slots.in_use(), 5u);
   {
-    PreLoginSlotHold hold(slots, "10.0.0.1");  // gives one of 10.0.0.1's back when done
+    PreLoginSlotHold hold(shared, "10.0.0.1");  // gives one of 10.0.0.1's back when done
   }
   EXPECT_EQ(slots.in_use_by("10.0.0.1"), 1u);
   EXPECT_TRUE(slots.try_take("10.0.0.1"));
