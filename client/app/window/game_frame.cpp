@@ -90,6 +90,9 @@ void MorevanthGame::update_frame() {
   monitor_.record_update_breakdown(drain_s, 0.0, 0.0);
   monitor_.end_update();
 
+  // A benchmark measures the game, not the wait for a server: its warm-up frames
+  // count once the connection is up (or has been given up for good).
+  if (!network_.connected() && !connection_.finished()) return;
   const BenchmarkDriver::Step step = benchmark_.on_update(monitor_);
   if (step.started_banner) console_print(*step.started_banner);
   if (step.report) {
