@@ -200,6 +200,12 @@ class GameServer : public RuleEvents {
   // Chunk streaming.
   asio::awaitable<void> handle_chunk_request(std::shared_ptr<ClientSession> session, const Map& message);
   asio::awaitable<void> _ensure_chunks_ready_around_point(double x, double y, int layer_id, int radius = 1);
+  // Chunks a suspended handler is about to read: the distant-chunk clean-up after
+  // a save keeps them even when no player stands near them (a layer switch reads
+  // the other layer's chunks, which no player on this layer needs).
+  std::vector<ChunkKey> _pin_chunks_around_point(double x, double y, int layer_id, int radius);
+  void _unpin_chunks(const std::vector<ChunkKey>& keys);
+  std::multiset<ChunkKey> pinned_chunks_;
   asio::awaitable<std::shared_ptr<Chunk>> await_chunk(int chunk_x, int chunk_y, int layer_id);
 
   // Runs f on a worker thread and resumes on the loop with its result.

@@ -159,6 +159,26 @@ asio::awaitable<void> GameServer::handle_chunk_request(std::shared_ptr<ClientSes
   }
 }
 
+std::vector<ChunkKey> GameServer::_pin_chunks_around_point(double x, double y, int layer_id, int radius) {
+  std::vector<ChunkKey> keys;
+  if (!std::isfinite(x) || !std::isfinite(y)) return keys;
+  radius = std::clamp(radius, 0, 2);
+  const int cx = static_cast<int>(std::floor(x / CHUNK_PIXELS));
+  const int cy = static_cast<int>(std::floor(y / CHUNK_PIXELS));
+  for (int dx = -radius; dx <= radius; ++dx) {
+    for (int dy = -radius; dy <= radius; ++dy) keys.push_back(ChunkKey{layer_id, cx + dx, cy + dy});
+  }
+  for (const ChunkKey& key : keys) pinned_chunks_.insert(key);
+  return keys;
+}
+
+void GameServer::_unpin_chunks(const std::vector<ChunkKey>& keys) {
+  for (const ChunkKey& key : keys) {
+    const auto it = pinned_chunks_.find(key);
+    if (it != pinned_chunks_.end()) pinned_chunks_.erase(it);
+  }
+}
+
 asio::awaitable<void> GameServer::_ensure_chunks_ready_around_point(double x, double y, int layer_id,
                                                                     int radius) {
   if (!std::isfinite(x) || !std::isfinite(y)) co_return;

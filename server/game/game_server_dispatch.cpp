@@ -116,7 +116,9 @@ asio::awaitable<void> GameServer::run_chat_command(ClientSession& session, Playe
       const double x = player.x;
       const double y = player.y;
       const std::int64_t id = player.id;
+      const std::vector<ChunkKey> pins = _pin_chunks_around_point(x, y, *target, 1);
       co_await _ensure_chunks_ready_around_point(x, y, *target, 1);
+      _unpin_chunks(pins);
       Player* current = entities_->get_as<Player>(id);
       if (current == nullptr || session.cleaned_up) co_return;
       if (!rules_->is_layer_switch_spot(current->x, current->y, *target)) {

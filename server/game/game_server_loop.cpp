@@ -250,6 +250,7 @@ void GameServer::_cleanup_distant_chunks() {
         needed.insert(ChunkKey{p->layer_id, cx + dx, cy + dy});
     }
   }
+  needed.insert(pinned_chunks_.begin(), pinned_chunks_.end());
   const int removed = world_->unload_chunks([&](const ChunkKey& key) { return needed.count(key) != 0; });
   if (removed > 0) {
     log_category(DiagnosticCategory::Chunks,
