@@ -31,23 +31,23 @@ std::optional<int> ChildProcess::exit_status() const {
   return exit_status_;
 }
 
-std::optional<std::string> ChildProcess::start(const ChildSpec& spec) {
+std::optional<std::string> ChildProcess::start(const ChildLaunch& launch) {
   std::lock_guard lock(mutex_);
   if (pid_ > 0 && !reap(WNOHANG)) return std::string("already running");
-  if (!spec.program.is_absolute()) return "not an absolute path: " + spec.program.string();
-  if (::access(spec.program.c_str(), X_OK) != 0) {
-    return spec.program.string() + ": " + std::strerror(errno);
+  if (!launch.program.is_absolute()) return "not an absolute path: " + launch.program.string();
+  if (::access(launch.program.c_str(), X_OK) != 0) {
+    return launch.program.string() + ": " + std::strerror(errno);
   }
   // Everything the child needs is prepared before fork: after it, only
   // async-signal-safe calls are allowed (the client has other threads).
   std::vector<std::string> argv_text;
-  argv_text.push_back(spec.program.string());
-  argv_text.insert(argv_text.end(), spec.args.begin(), spec.args.end());
+  argv_text.push_back(launch.program.string());
+  argv_text.insert(argv_text.end(), launch.args.begin(), launch.args.end());
   std::vector<char*> argv;
   for (std::string& arg : argv_text) argv.push_back(arg.data());
   argv.push_back(nullptr);
-  const std::string program = spec.program.string();
-  const std::string dir = spec.working_dir.string();
+  const std::string program = launch.program.string();
+  const std::string dir = launch.working_dir.string();
   const pid_t parent = ::getpid();
 
   // A pipe closed on exec tells the parent whether exec succeeded.

@@ -14,7 +14,7 @@
 
 namespace morevanth {
 
-struct ChildSpec {
+struct ChildLaunch {
   std::filesystem::path program;  // absolute
   std::vector<std::string> args;  // without the program name
   std::filesystem::path working_dir;
@@ -38,7 +38,7 @@ class ChildProcess {
   // that cannot be executed (missing, not executable) is reported here, not later.
   // Call from the main thread: the parent-death signal follows the thread that
   // forked, not the process.
-  std::optional<std::string> start(const ChildSpec& spec);
+  std::optional<std::string> start(const ChildLaunch& launch);
 
   // True while the child has not ended. Reaps it when it has.
   bool running();

@@ -27,9 +27,9 @@ std::filesystem::path server_program_beside(const std::filesystem::path& client_
   return (dir / "server").lexically_normal();
 }
 
-ChildSpec local_server_spec(const std::filesystem::path& program, int port,
-                            const std::filesystem::path& runtime_root) {
-  return ChildSpec{program, {"--port", std::to_string(port)}, runtime_root};
+ChildLaunch local_server_launch(const std::filesystem::path& program, int port,
+                                const std::filesystem::path& runtime_root) {
+  return ChildLaunch{program, {"--port", std::to_string(port)}, runtime_root};
 }
 
 bool local_port_in_use(int port) {

@@ -16,8 +16,8 @@ std::filesystem::path server_program_beside(const std::filesystem::path& client_
 // The child's program, arguments (the chosen TCP port; its UDP port follows from
 // it as in a stand-alone start) and working directory (the runtime root, where
 // world.db is kept and assets/ is found).
-ChildSpec local_server_spec(const std::filesystem::path& program, int port,
-                            const std::filesystem::path& runtime_root);
+ChildLaunch local_server_launch(const std::filesystem::path& program, int port,
+                                const std::filesystem::path& runtime_root);
 
 // True when something on this machine already accepts TCP connections on `port`
 // (IPv4 or IPv6 loopback).

@@ -25,7 +25,7 @@ class I18n {
   // The text for key: active table, English table, default_text, key. With
   // parameters, placeholders are filled in; a text that cannot be filled (a
   // missing parameter, a malformed pattern, a value that does not fit its
-  // specification) is returned as it stands. The key itself is never used as a
+  // format options) is returned as it stands. The key itself is never used as a
   // pattern, since it may come from a server.
   std::string t(std::string_view key, std::string_view default_text = {}, const Map& params = {}) const;
 

@@ -23,60 +23,61 @@ std::size_t utf8_length(unsigned char lead) {
 }
 
 // Reads a run of digits, saturating far above any cap.
-int read_number(std::string_view spec, std::size_t& pos) {
+int read_number(std::string_view options, std::size_t& pos) {
   int value = 0;
-  while (pos < spec.size() && is_digit(spec[pos])) {
-    value = std::min(value * 10 + (spec[pos] - '0'), 1'000'000);
+  while (pos < options.size() && is_digit(options[pos])) {
+    value = std::min(value * 10 + (options[pos] - '0'), 1'000'000);
     ++pos;
   }
   return value;
 }
 
-struct ParsedSpec {
-  std::string text;  // the specification rebuilt with capped numbers
+struct ParsedOptions {
+  std::string text;  // the options rebuilt with capped numbers
   char type = '\0';  // presentation type, '\0' when none
 };
 
-// Checks a format specification
+// Checks a format options
 //   [[fill]align][sign]["#"]["0"][width]["." precision][type]
 // and rebuilds it with width and precision capped. Nothing for anything the
 // formatter does not support (grouping, '=' alignment, nested fields, '%').
-std::optional<ParsedSpec> parse_spec(std::string_view spec) {
+std::optional<ParsedOptions> parse_options(std::string_view options) {
   constexpr std::string_view aligns = "<>^";
   constexpr std::string_view types = "bcdeEfFgGosxX";
-  ParsedSpec out;
+  ParsedOptions out;
   std::size_t pos = 0;
-  if (!spec.empty()) {
-    const std::size_t fill_len = std::min(utf8_length(static_cast<unsigned char>(spec[0])), spec.size());
-    if (spec.size() > fill_len && aligns.find(spec[fill_len]) != std::string_view::npos) {
-      const std::string_view fill = spec.substr(0, fill_len);
+  if (!options.empty()) {
+    const std::size_t fill_len =
+        std::min(utf8_length(static_cast<unsigned char>(options[0])), options.size());
+    if (options.size() > fill_len && aligns.find(options[fill_len]) != std::string_view::npos) {
+      const std::string_view fill = options.substr(0, fill_len);
       if (fill == "{" || fill == "}") return std::nullopt;
       out.text.append(fill);
-      out.text.push_back(spec[fill_len]);
+      out.text.push_back(options[fill_len]);
       pos = fill_len + 1;
-    } else if (aligns.find(spec[0]) != std::string_view::npos) {
-      out.text.push_back(spec[0]);
+    } else if (aligns.find(options[0]) != std::string_view::npos) {
+      out.text.push_back(options[0]);
       pos = 1;
     }
   }
-  if (pos < spec.size() && (spec[pos] == '+' || spec[pos] == '-' || spec[pos] == ' '))
-    out.text.push_back(spec[pos++]);
-  if (pos < spec.size() && spec[pos] == '#') out.text.push_back(spec[pos++]);
-  if (pos < spec.size() && spec[pos] == '0') out.text.push_back(spec[pos++]);
-  if (pos < spec.size() && is_digit(spec[pos])) {
-    out.text += std::to_string(std::min(read_number(spec, pos), MAX_FORMAT_WIDTH));
+  if (pos < options.size() && (options[pos] == '+' || options[pos] == '-' || options[pos] == ' '))
+    out.text.push_back(options[pos++]);
+  if (pos < options.size() && options[pos] == '#') out.text.push_back(options[pos++]);
+  if (pos < options.size() && options[pos] == '0') out.text.push_back(options[pos++]);
+  if (pos < options.size() && is_digit(options[pos])) {
+    out.text += std::to_string(std::min(read_number(options, pos), MAX_FORMAT_WIDTH));
   }
-  if (pos < spec.size() && spec[pos] == '.') {
+  if (pos < options.size() && options[pos] == '.') {
     ++pos;
-    if (pos >= spec.size() || !is_digit(spec[pos])) return std::nullopt;
+    if (pos >= options.size() || !is_digit(options[pos])) return std::nullopt;
     out.text += '.';
-    out.text += std::to_string(std::min(read_number(spec, pos), MAX_FORMAT_PRECISION));
+    out.text += std::to_string(std::min(read_number(options, pos), MAX_FORMAT_PRECISION));
   }
-  if (pos < spec.size() && types.find(spec[pos]) != std::string_view::npos) {
-    out.type = spec[pos];
-    out.text.push_back(spec[pos++]);
+  if (pos < options.size() && types.find(options[pos]) != std::string_view::npos) {
+    out.type = options[pos];
+    out.text.push_back(options[pos++]);
   }
-  if (pos != spec.size()) return std::nullopt;
+  if (pos != options.size()) return std::nullopt;
   return out;
 }
 
@@ -84,9 +85,9 @@ bool is_real_type(char type) {
   return type == 'e' || type == 'E' || type == 'f' || type == 'F' || type == 'g' || type == 'G';
 }
 
-// Formats one parameter; throws fmt::format_error when value and spec do not fit.
-void append_value(std::string& out, const Value& value, const ParsedSpec& spec) {
-  const std::string pattern = "{:" + spec.text + "}";
+// Formats one parameter; throws fmt::format_error when value and options do not fit.
+void append_value(std::string& out, const Value& value, const ParsedOptions& options) {
+  const std::string pattern = "{:" + options.text + "}";
   auto sink = std::back_inserter(out);
   switch (value.kind()) {
     case Value::Kind::Str:
@@ -94,14 +95,14 @@ void append_value(std::string& out, const Value& value, const ParsedSpec& spec) 
       return;
     case Value::Kind::Int:
       // A whole number shown with a real presentation ("{hp:.1f}" given 5) reads as that real.
-      if (is_real_type(spec.type)) {
+      if (is_real_type(options.type)) {
         fmt::format_to(sink, fmt::runtime(pattern), static_cast<double>(value.raw_int()));
       } else {
         fmt::format_to(sink, fmt::runtime(pattern), value.raw_int());
       }
       return;
     case Value::Kind::UInt:
-      if (is_real_type(spec.type)) {
+      if (is_real_type(options.type)) {
         fmt::format_to(sink, fmt::runtime(pattern), static_cast<double>(value.raw_uint()));
       } else {
         fmt::format_to(sink, fmt::runtime(pattern), value.raw_uint());
@@ -148,11 +149,11 @@ std::optional<std::string> format_named(std::string_view pattern, const Map& par
       const std::string_view field = pattern.substr(brace + 1, close - brace - 1);
       const std::size_t colon = field.find(':');
       const std::string_view name = field.substr(0, colon);
-      const std::string_view spec =
+      const std::string_view options =
           colon == std::string_view::npos ? std::string_view{} : field.substr(colon + 1);
       const Value* value = params.find(name);
       if (name.empty() || value == nullptr) return std::nullopt;
-      const std::optional<ParsedSpec> parsed = parse_spec(spec);
+      const std::optional<ParsedOptions> parsed = parse_options(options);
       if (!parsed) return std::nullopt;
       append_value(out, *value, *parsed);
       pos = close + 1;

@@ -1,5 +1,5 @@
-// Filling named placeholders into a translation text: "{name}", "{name:spec}"
-// with a format specification ("{qty:>3}", "{value:.1f}"), and "{{" / "}}" for
+// Filling named placeholders into a translation text: "{name}", "{name:options}"
+// with a format options ("{qty:>3}", "{value:.1f}"), and "{{" / "}}" for
 // literal braces. Parameter values are inserted as values and never read as
 // patterns. Field widths and precisions are capped, so no text can ask for a
 // gigabyte of padding.
@@ -18,7 +18,7 @@ inline constexpr int MAX_FORMAT_PRECISION = 64;
 
 // The filled text, or nothing when the pattern is malformed (a lone brace, an
 // unclosed placeholder), names a parameter that was not given, or a value does
-// not fit its specification. Widths and precisions above the caps are lowered
+// not fit its format options. Widths and precisions above the caps are lowered
 // to the caps.
 std::optional<std::string> format_named(std::string_view pattern, const Map& params);
 

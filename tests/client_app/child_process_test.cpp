@@ -62,7 +62,7 @@ TEST(ChildProcess, StartsWithArgumentsInItsDirectoryAndStopsOnSigterm) {
   const auto work = dir.path() / "root";
   std::filesystem::create_directory(work);
   ChildProcess child;
-  ASSERT_FALSE(child.start(local_server_spec(script, 6123, work)));
+  ASSERT_FALSE(child.start(local_server_launch(script, 6123, work)));
   ASSERT_TRUE(wait_for_file(work / "pid"));
   EXPECT_TRUE(child.running());
   EXPECT_EQ(first_line(work / "args"), "--port 6123");
@@ -129,9 +129,9 @@ TEST(ChildProcess, DiesWithItsParent) {
 TEST(LocalServer, ProgramBesideTheClientAndPortProbe) {
   EXPECT_EQ(server_program_beside("/opt/game/bin"), std::filesystem::path("/opt/game/bin/server"));
   EXPECT_TRUE(server_program_beside("bin").is_absolute());
-  const ChildSpec spec = local_server_spec("/opt/game/bin/server", 6001, "/opt/game");
-  EXPECT_EQ(spec.args, (std::vector<std::string>{"--port", "6001"}));
-  EXPECT_EQ(spec.working_dir, std::filesystem::path("/opt/game"));
+  const ChildLaunch launch = local_server_launch("/opt/game/bin/server", 6001, "/opt/game");
+  EXPECT_EQ(launch.args, (std::vector<std::string>{"--port", "6001"}));
+  EXPECT_EQ(launch.working_dir, std::filesystem::path("/opt/game"));
 
   const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in sa{};

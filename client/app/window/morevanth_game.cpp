@@ -95,7 +95,7 @@ bool MorevanthGame::start_local_server() {
     return false;
   }
   const std::filesystem::path program = server_program_beside(executable_dir());
-  if (const auto error = server_process_.start(local_server_spec(program, options_.port, runtime_root_))) {
+  if (const auto error = server_process_.start(local_server_launch(program, options_.port, runtime_root_))) {
     console_print("❌ Could not start the local server (" + *error + ")");
     return false;
   }
