@@ -16,7 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A stand-in for the server: records its pid, arguments and working directory
+// A stand-in for the server: records its arguments, working directory and pid
 // into files of its working directory, then sleeps until told to stop.
 std::filesystem::path write_script(const std::filesystem::path& dir, const std::string& name,
                                    bool ignore_term) {
@@ -24,9 +24,10 @@ std::filesystem::path write_script(const std::filesystem::path& dir, const std::
   std::ofstream out(path);
   out << "#!/bin/sh\n";
   if (ignore_term) out << "trap '' TERM\n";
-  out << "echo $$ > pid.tmp && mv pid.tmp pid\n"
-      << "echo \"$@\" > args\n"
+  // The pid file comes last: a test that sees it can read the other two.
+  out << "echo \"$@\" > args\n"
       << "pwd > cwd\n"
+      << "echo $$ > pid.tmp && mv pid.tmp pid\n"
       << "echo to-stdout\n"
       << "while true; do sleep 0.05; done\n";
   out.close();
