@@ -3,6 +3,7 @@
 #include <SDL_keycode.h>
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -59,6 +60,11 @@ int MorevanthGame::run() {
 
 void MorevanthGame::handle_event(const gfx::WindowEvent& event) {
   using Type = gfx::WindowEvent::Type;
+  if (event.type == Type::kResize) components_.resized(event.width, event.height);
+  if (event.type != Type::kClose && event.type != Type::kResize) {
+    FrameContext frame = frame_context(0.0);
+    if (components_.dispatch(event, frame)) return;
+  }
   switch (event.type) {
     case Type::kClose:
       on_close();
@@ -87,6 +93,14 @@ void MorevanthGame::update_frame() {
   view_->drain_network_messages();
   const double drain_s = seconds_since(drain_start);
   if (network_.connected()) view_->manage_chunks();
+  {
+    const double now = seconds_since(options_.started_at);
+    const double dt = last_update_s_ < 0.0 ? 0.0 : now - last_update_s_;
+    last_update_s_ = now;
+    FrameContext frame = frame_context(dt);
+    components_.update(frame);
+  }
+  ++frame_counter_;
   monitor_.record_update_breakdown(drain_s, 0.0, 0.0);
   monitor_.end_update();
 
@@ -108,19 +122,33 @@ void MorevanthGame::draw_frame() {
   world_camera_.set_zoom(static_cast<float>(state.chunks.camera_zoom));
 
   core_->begin_frame(BACKGROUND);
+  FrameContext frame = frame_context(0.0);
   core_->begin_pass(world_camera_, gfx::BlendMode::kAlpha);
+  for (DrawPass pass :
+       {DrawPass::kGround, DrawPass::kFloors, DrawPass::kHoles, DrawPass::kDrops, DrawPass::kResources}) {
+    components_.draw(pass, frame);
+  }
+  draw_sorted(frame);
   // Until the character sprites exist, the player is the plain square the view
   // falls back to when its sprite is missing.
-  if (state.connection.welcomed) {
+  if (state.connection.welcomed && sorted_entries_.empty()) {
     constexpr float SIZE = 32.0F;
     core_->scratch_shapes().add_rect(static_cast<float>(state.player.x) - SIZE / 2,
                                      static_cast<float>(state.player.y) - SIZE / 2, SIZE, SIZE,
                                      PLAYER_FALLBACK);
   }
+  for (DrawPass pass : {DrawPass::kHealthBars, DrawPass::kSnow, DrawPass::kWorldText, DrawPass::kWorldEffects,
+                        DrawPass::kPreviews, DrawPass::kPopups, DrawPass::kWorldLabels, DrawPass::kTint}) {
+    components_.draw(pass, frame);
+  }
   core_->end_pass();
 
   core_->begin_pass(ui_camera_, gfx::BlendMode::kAlpha);
   draw_hud();
+  for (DrawPass pass :
+       {DrawPass::kHud, DrawPass::kChat, DrawPass::kPanels, DrawPass::kMinimap, DrawPass::kDeathScreen}) {
+    components_.draw(pass, frame);
+  }
   core_->end_pass();
 
   if (monitor_.wants_counts()) {
@@ -133,6 +161,24 @@ void MorevanthGame::draw_frame() {
   }
   monitor_.end_draw();
   core_->end_frame();
+}
+
+// Depth order: larger keys (higher on the screen) first; equal keys keep the
+// tier order (local player, remote players, walls, furniture, resources).
+void MorevanthGame::draw_sorted(FrameContext& frame) {
+  sorted_entries_.clear();
+  components_.collect_sorted(frame, sorted_entries_);
+  if (sorted_entries_.empty()) return;
+  std::stable_sort(sorted_entries_.begin(), sorted_entries_.end(),
+                   [](const YSortEntry& a, const YSortEntry& b) {
+                     if (a.key != b.key) return a.key > b.key;
+                     return a.tier < b.tier;
+                   });
+  sorted_batch_.clear();
+  for (const YSortEntry& e : sorted_entries_) {
+    sorted_batch_.add_centered(e.region, e.center_x, e.center_y, e.width, e.height, e.tint, e.rotation_deg);
+  }
+  core_->draw(sorted_batch_);
 }
 
 void MorevanthGame::draw_hud() {

@@ -79,6 +79,9 @@ void MorevanthGame::setup() {
   view_->setup();
   view_->state().chunks.window_width = window_->width();
   view_->state().chunks.window_height = window_->height();
+  add_components();
+  FrameContext frame = frame_context(0.0);
+  components_.setup(frame);
 
   if (connect_allowed_) start_connection();
 }
@@ -148,6 +151,7 @@ void MorevanthGame::on_close() {
   } catch (const std::exception& e) {
     console_print(std::string("   ⚠️ Could not print asset stats: ") + e.what());
   }
+  components_.shutdown();
   // The transport first, so the server sees this player leave normally.
   if (!connection_.stop(std::chrono::milliseconds(4000))) {
     connection_stuck_ = true;

@@ -16,6 +16,7 @@
 #include "client/app/connection_thread.h"
 #include "client/app/window/asset_manager.h"
 #include "client/app/window/frame_view_effects.h"
+#include "client/components/component_list.h"
 #include "client/gfx/render_core.h"
 #include "client/gfx/text_label.h"
 #include "client/gfx/window.h"
@@ -62,7 +63,12 @@ class MorevanthGame {
   void start_connection();
   void attach_account_secret();
 
+  // Creates the window's components in drawing order (component_setup.cpp).
+  void add_components();
+  FrameContext frame_context(double dt_s);
+
   // The frame (game_frame.cpp).
+  void draw_sorted(FrameContext& frame);
   void handle_event(const gfx::WindowEvent& event);
   void update_frame();
   void draw_frame();
@@ -79,6 +85,11 @@ class MorevanthGame {
   NetworkViewRequests requests_{network_};
   FrameViewEffects effects_{monitor_};
   std::unique_ptr<GameView> view_;
+  ComponentList components_;
+  std::vector<YSortEntry> sorted_entries_;
+  gfx::SpriteBatch sorted_batch_{gfx::SpriteOrder::kSubmission};
+  std::uint64_t frame_counter_ = 0;
+  double last_update_s_ = -1.0;
 
   std::unique_ptr<gfx::Window> window_;
   std::unique_ptr<gfx::RenderCore> core_;

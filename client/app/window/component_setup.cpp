@@ -1,0 +1,16 @@
+// The window's components, in drawing order: a component added later draws
+// above the earlier ones within a pass and is offered input before them.
+#include "client/app/window/morevanth_game.h"
+
+namespace morevanth {
+
+void MorevanthGame::add_components() {}
+
+FrameContext MorevanthGame::frame_context(double dt_s) {
+  const double now =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - options_.started_at).count();
+  return FrameContext{*view_, *core_, world_camera_, ui_camera_, window_->width(), window_->height(),
+                      now,    dt_s,   frame_counter_};
+}
+
+}  // namespace morevanth

@@ -1,0 +1,38 @@
+// The ordered components of the game window and the fan-out of the frame's
+// hooks over them.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "client/components/component.h"
+
+namespace morevanth {
+
+class ComponentList {
+ public:
+  // Appends `component` (drawn after, and offered input before, those already
+  // there) and answers it for wiring.
+  template <class T>
+  T& add(std::unique_ptr<T> component) {
+    T& ref = *component;
+    components_.push_back(std::move(component));
+    return ref;
+  }
+
+  void setup(FrameContext& frame);
+  // From the last component to the first; true when one consumed the event.
+  bool dispatch(const gfx::WindowEvent& event, FrameContext& frame);
+  void update(FrameContext& frame);
+  void collect_sorted(FrameContext& frame, std::vector<YSortEntry>& out);
+  void draw(DrawPass pass, FrameContext& frame);
+  void resized(int width, int height);
+  void shutdown();
+
+  std::size_t size() const { return components_.size(); }
+
+ private:
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace morevanth
