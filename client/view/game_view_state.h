@@ -225,8 +225,26 @@ struct EnvironmentState {
   std::string sound_assets_id;  // what the sound manager was last told
 };
 
+// The keyboard and mouse as the world sees them. The input router keeps it;
+// movement, harvesting and the cursor read it.
+struct InputState {
+  std::unordered_set<std::int32_t> keys_pressed;  // keycodes held down
+  double mouse_x = 0.0, mouse_y = 0.0;            // window pixels, y down
+  bool mouse_pressed = false;                     // left button held in the world
+  bool text_input_active = false;                 // the chat line or a search field takes the keys
+  bool drill_locked = false;
+};
+
+// Which panels are open (the panels themselves keep their own state).
+struct PanelState {
+  bool overlay_visible = false;
+  bool inventory_open = false;  // the inventory tab, or a chest or smelter view
+};
+
 struct GameViewState {
   ConnectionState connection;
+  InputState input;
+  PanelState panels;
   LocalPlayerState player;
   ReconciliationState reconciliation;
   WorldMirror world;
