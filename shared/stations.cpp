@@ -22,6 +22,19 @@ std::set<std::string> stations_provided_by(const std::vector<std::string>& furni
   return stations;
 }
 
+std::set<std::string> stations_near(double x, double y, std::int64_t layer,
+                                    const std::vector<PlacedFurniture>& furniture) {
+  constexpr double R2 = CRAFTING_STATION_RANGE * CRAFTING_STATION_RANGE;
+  std::vector<std::string> ids;
+  for (const PlacedFurniture& f : furniture) {
+    if (f.layer != layer) continue;
+    const double dx = f.x - x;
+    const double dy = f.y - y;
+    if (dx * dx + dy * dy <= R2) ids.push_back(f.furniture_id);
+  }
+  return stations_provided_by(ids);
+}
+
 std::optional<std::string> first_missing_station(const std::vector<std::string>& required,
                                                  const std::set<std::string>& available) {
   std::optional<std::string> first;

@@ -3,6 +3,7 @@
 // ("workbench", "smelter", "chest" ...).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
@@ -23,6 +24,19 @@ std::optional<std::string> station_id_for_furniture(std::string_view furniture_i
 // The station ids that a set of placed furniture item ids provides (sorted,
 // without repeats; non-furniture ids provide nothing).
 std::set<std::string> stations_provided_by(const std::vector<std::string>& furniture_item_ids);
+
+// A piece of placed furniture as the crafting panel sees it.
+struct PlacedFurniture {
+  double x = 0.0;
+  double y = 0.0;
+  std::int64_t layer = 0;
+  std::string furniture_id;
+};
+
+// The station ids of the furniture within CRAFTING_STATION_RANGE of (x, y) on
+// `layer`, the edge included, which is the server's own range search.
+std::set<std::string> stations_near(double x, double y, std::int64_t layer,
+                                    const std::vector<PlacedFurniture>& furniture);
 
 // The alphabetically first required station that is not available, or nothing
 // when every required station is available.

@@ -11,6 +11,7 @@
 #include "server/rules/inventory_actions_request.h"
 #include "server/rules/rule_context.h"
 #include "shared/constants.h"
+#include "shared/crafting_rules.h"
 #include "shared/inventory.h"
 #include "shared/messages.h"
 #include "shared/recipes.h"
@@ -44,33 +45,6 @@ std::set<std::string> nearby_crafting_stations(const EntityManager& entities, co
   return stations_provided_by(furniture);
 }
 
-std::map<std::string, long long, std::less<>> count_main_slot_items(const Inventory& inventory) {
-  std::map<std::string, long long, std::less<>> counts;
-  for (const auto& [slot, stack] : inventory.items()) {
-    if (!stack.item_id.empty() && stack.quantity > 0) counts[stack.item_id] += stack.quantity;
-  }
-  return counts;
-}
-
-bool can_add_to_inventory(const Inventory& inventory, std::string_view item_id, long long amount) {
-  const ItemPtr def = get_item(item_id);
-  if (!def) return false;
-  if (amount <= 0) return true;
-  const bool worn = def->stats && def->stats->max_durability > 0;
-  const long long stack_size = worn ? 1 : std::max(1, def->stack_size);
-  long long rest = amount;
-  if (stack_size > 1) {
-    for (const auto& [slot, stack] : inventory.items()) {
-      if (stack.item_id != item_id || stack.durability) continue;
-      rest -= std::max<long long>(0, stack_size - stack.quantity);
-      if (rest <= 0) return true;
-    }
-  }
-  const long long empty = inventory.main_slots() - inventory.occupied_slots();
-  if (empty <= 0) return false;
-  return rest <= empty * stack_size;
-}
-
 void craft_request(RuleContext& ctx, RecipeBook& book, Player& player, const Map& req) {
   const std::string recipe_id = trimmed(request::text(req.find(field::RECIPE_ID)).value_or(std::string()));
   long long multiplier = 1;
@@ -93,21 +67,9 @@ void craft_request(RuleContext& ctx, RecipeBook& book, Player& player, const Map
 
   // Needs are summed per item id, so a recipe naming one ingredient on two
   // lines is checked against what it takes in total.
-  std::vector<std::pair<std::string, long long>> needs;
-  for (const RecipeInput& input : recipe->inputs) {
-    const long long need = static_cast<long long>(input.qty) * multiplier;
-    auto it =
-        std::find_if(needs.begin(), needs.end(), [&](const auto& n) { return n.first == input.item_id; });
-    if (it == needs.end()) {
-      needs.emplace_back(input.item_id, need);
-    } else {
-      it->second += need;
-    }
-  }
-  const auto counts = count_main_slot_items(player.inventory);
-  for (const auto& [item_id, need] : needs) {
-    const auto it = counts.find(item_id);
-    if (it == counts.end() || it->second < need) return send_failure(ctx, player, tr::CRAFTING_MISSING_ITEMS);
+  const std::vector<std::pair<std::string, long long>> needs = recipe_needs(*recipe, multiplier);
+  if (!has_recipe_inputs(player.inventory, *recipe, multiplier)) {
+    return send_failure(ctx, player, tr::CRAFTING_MISSING_ITEMS);
   }
 
   const long long output_amount = static_cast<long long>(recipe->output.qty) * multiplier;

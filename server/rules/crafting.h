@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "shared/crafting_rules.h"
 #include "shared/value.h"
 
 namespace morevanth {
@@ -25,10 +26,6 @@ inline constexpr int CRAFT_MAX_MULTIPLIER = 99;
 // position on the player's layer.
 std::set<std::string> nearby_crafting_stations(const EntityManager& entities, const Player& player,
                                                double radius);
-// Per item id, the quantity in the inventory's main slots (equipment never counts).
-std::map<std::string, long long, std::less<>> count_main_slot_items(const Inventory& inventory);
-// Whether `amount` of the item would fit without touching what is there now.
-bool can_add_to_inventory(const Inventory& inventory, std::string_view item_id, long long amount);
 
 // Handles `craft_request` {recipe_id, quantity}. A quantity that is present but
 // not a number drops the request without an answer.

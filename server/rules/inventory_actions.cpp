@@ -24,55 +24,6 @@ constexpr int FOOD_ROLL_MIN = 10;
 constexpr int FOOD_ROLL_MAX = 30;
 constexpr double DROP_SCATTER = 20.0;
 
-void put_at(Inventory& inventory, const StackLocation& where, std::optional<ItemStack> stack) {
-  if (where.equip) {
-    inventory.set_equipped(where.equip_slot, std::move(stack));
-  } else {
-    inventory.set_item_stack(where.slot, std::move(stack));
-  }
-}
-
-// Whether a stack may sit in the equipment slot it would be swapped into.
-bool fits_equipment_source(const Inventory& inventory, const StackLocation& source, const ItemStack& stack) {
-  return !source.equip || inventory.can_equip(source.equip_slot, stack);
-}
-
-// The move itself on a scratch copy; false when refused.
-bool apply_move(Inventory& inv, const StackLocation& src, const Value* dst_kind, const Value* dst_slot) {
-  const ItemStack* moving_ptr = stack_at(inv, src);
-  if (moving_ptr == nullptr) return false;
-  ItemStack moving = *moving_ptr;
-  const std::optional<StackLocation> dst = read_stack_location(dst_kind, dst_slot, inv.main_slots());
-  if (!dst || *dst == src) return false;
-  put_at(inv, src, std::nullopt);
-
-  if (dst->equip) {
-    if (!inv.can_equip(dst->equip_slot, moving)) return false;
-    std::optional<ItemStack> previous = inv.equip_item(dst->equip_slot, std::move(moving));
-    if (previous) {
-      if (!fits_equipment_source(inv, src, *previous)) return false;
-      put_at(inv, src, std::move(previous));
-    }
-    return true;
-  }
-
-  ItemStack* target = inv.get_item_stack(dst->slot);
-  if (target != nullptr && target->item_id == moving.item_id && moving.max_stack_size() > 1) {
-    const int rest = target->add_quantity(moving.quantity);
-    if (rest > 0) {
-      moving.quantity = rest;
-      put_at(inv, src, std::move(moving));
-    }
-    return true;
-  }
-  std::optional<ItemStack> previous;
-  if (target != nullptr) previous = *target;
-  if (previous && !fits_equipment_source(inv, src, *previous)) return false;
-  inv.set_item_stack(dst->slot, std::move(moving));
-  if (previous) put_at(inv, src, std::move(previous));
-  return true;
-}
-
 }  // namespace
 
 std::optional<StackLocation> read_stack_location(const Value* kind, const Value* slot, int main_slots) {
@@ -91,14 +42,6 @@ std::optional<StackLocation> read_stack_location(const Value* kind, const Value*
     return StackLocation{true, 0, *equip};
   }
   return std::nullopt;
-}
-
-const ItemStack* stack_at(const Inventory& inventory, const StackLocation& where) {
-  if (where.equip) {
-    const std::optional<ItemStack>& s = inventory.get_equipped(where.equip_slot);
-    return s ? &*s : nullptr;
-  }
-  return inventory.get_item_stack(where.slot);
 }
 
 Map inventory_update_message(const Player& player) {
@@ -166,11 +109,12 @@ void inventory_move(RuleContext& ctx, Player& player, const Map& req) {
   const std::optional<StackLocation> src = read_stack_location(
       req.find(field::SRC_TYPE), req.find(field::SRC_SLOT), player.inventory.main_slots());
   if (!src) return;
-  // Work on a copy so that a refusal at any step leaves the inventory, fill
-  // order included, exactly as it was.
-  Inventory scratch = player.inventory;
-  if (!apply_move(scratch, *src, req.find(field::DST_TYPE), req.find(field::DST_SLOT))) return;
-  player.inventory = std::move(scratch);
+  const std::optional<StackLocation> dst = read_stack_location(
+      req.find(field::DST_TYPE), req.find(field::DST_SLOT), player.inventory.main_slots());
+  if (!dst) return;
+  std::optional<Inventory> moved = inventory_after_move(player.inventory, *src, *dst);
+  if (!moved) return;
+  player.inventory = std::move(*moved);
   ctx.events.inventory_changed(player.id);
 }
 
@@ -204,7 +148,7 @@ void drop_item(RuleContext& ctx, const WorldProbes& probes, Player& player, cons
 
   const std::string item_id = stack->item_id;
   const int quantity = std::max(1, stack->quantity);
-  put_at(player.inventory, *src, std::nullopt);
+  set_stack_at(player.inventory, *src, std::nullopt);
   auto dropped = std::make_unique<ItemEntity>(x, y, item_id, quantity);
   dropped->layer_id = player.layer_id;
   const std::int64_t dropped_id = ctx.entities.add_entity(std::move(dropped));

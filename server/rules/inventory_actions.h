@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "server/rules/inventory_actions_probes.h"
+#include "shared/inventory_moves.h"
 #include "shared/item_types.h"
 #include "shared/value.h"
 
@@ -19,19 +20,8 @@ class Inventory;
 struct ItemStack;
 struct RuleContext;
 
-// A stack location named by a request: a main slot 0 .. slots-1 or one of the
-// eight equipment slots.
-struct StackLocation {
-  bool equip = false;
-  int slot = 0;                                    // main slot when !equip
-  EquipmentSlot equip_slot = EquipmentSlot::NONE;  // when equip
-  friend bool operator==(const StackLocation&, const StackLocation&) = default;
-};
-
 // Reads a (kind, slot) pair of a request; nothing when it names no location.
 std::optional<StackLocation> read_stack_location(const Value* kind, const Value* slot, int main_slots);
-// The stack at a location, or null.
-const ItemStack* stack_at(const Inventory& inventory, const StackLocation& where);
 
 // `use_item` {slot}: canned food restores hunger, answered at once with
 // `inventory_update` and `consume_effect`.

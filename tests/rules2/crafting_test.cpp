@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
 #include <memory>
+#include <random>
+#include <vector>
 
 #include "rules2/rules2_support.h"
 #include "server/entities/furniture_entity.h"
 #include "shared/recipes.h"
+#include "shared/stations.h"
 
 namespace morevanth::rules2 {
 namespace {
@@ -194,6 +199,39 @@ TEST(CraftingRoom, CanAddCountsPartialStacksAndEmptySlots) {
   EXPECT_FALSE(can_add_to_inventory(inv, "resource_wood", 109));
   EXPECT_TRUE(can_add_to_inventory(inv, "tool_scrap_axe", 1));
   EXPECT_FALSE(can_add_to_inventory(inv, "tool_scrap_axe", 2));
+}
+
+}  // namespace
+}  // namespace morevanth::rules2
+
+namespace morevanth::rules2 {
+namespace {
+
+// The crafting panel decides which stations are near from the furniture it has
+// mirrored; it must come to the server's answer, edge and layers included.
+TEST_F(Crafting, PanelStationsAgreeWithTheServer) {
+  std::mt19937 rng(7);
+  const char* kinds[] = {"furniture_workbench", "furniture_smelter", "furniture_chest", "resource_wood"};
+  const double distances[] = {0.0, 150.0, 199.999, 200.0, 200.001, 260.0};
+  for (int trial = 0; trial < 60; ++trial) {
+    SCOPED_TRACE(::testing::Message() << "trial " << trial);
+    const double ox = 20000.0 * (trial + 1);
+    Player& p = add_player(ox, 500.0);
+    std::vector<PlacedFurniture> mirrored;
+    for (int i = 0; i < 4; ++i) {
+      const double d = distances[rng() % std::size(distances)];
+      // Half of them on the axis, so the exact edge is hit exactly.
+      const double angle = rng() % 2 == 0 ? 0.0 : std::uniform_real_distribution<double>(0.0, 6.283)(rng);
+      const int layer = static_cast<int>(rng() % 3 == 0);
+      const char* id = kinds[rng() % std::size(kinds)];
+      const double x = ox + d * std::cos(angle);
+      const double y = 500.0 + d * std::sin(angle);
+      place(id, x, y, layer);
+      mirrored.push_back(PlacedFurniture{x, y, layer, id});
+    }
+    EXPECT_EQ(stations_near(p.x, p.y, p.layer_id, mirrored),
+              nearby_crafting_stations(entities, p, CRAFTING_STATION_RANGE));
+  }
 }
 
 }  // namespace
