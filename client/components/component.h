@@ -20,9 +20,10 @@ namespace morevanth {
 class GameView;
 
 // The passes of one frame, in drawing order. The world passes draw under the
-// world camera (into the scene when the lighting needs one); the passes from
-// kWorldEffects to kTint draw on the window after the light composite and the
-// room darkness, still in world coordinates; the rest draw under the UI camera.
+// world camera straight on the window; kLight then lights that picture (ambient,
+// flashlights, room darkness, biome tint) and may use off-screen buffers of its
+// own, leaving the window bound; the passes from kWorldEffects to kTint draw on
+// the lit picture, still in world coordinates; the rest draw under the UI camera.
 enum class DrawPass {
   kGround,
   kFloors,
@@ -33,6 +34,7 @@ enum class DrawPass {
   kHealthBars,
   kSnow,
   kWorldText,
+  kLight,
   kWorldEffects,
   kPreviews,
   kPopups,

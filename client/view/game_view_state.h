@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "client/view/client_chunk.h"
+#include "client/view/room_masks.h"
 #include "shared/inventory.h"
 #include "shared/value.h"
 
@@ -253,6 +254,7 @@ struct GameViewState {
   ChatState chat;
   FeedbackState feedback;
   EnvironmentState environment;
+  RoomMaskState room_masks;  // worked out by the buildings, read by lighting and snow
   Inventory inventory{PLAYER_MAIN_SLOTS};
   std::vector<std::string> known_items;  // sorted, as the knowledge panel shows them
 };

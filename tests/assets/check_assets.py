@@ -332,8 +332,46 @@ def check_fonts(errors):
         errors.append("font licence text missing beside the font")
 
 
+# ------------------------------------------------------------- shaders
+# Every program the client builds: (vertex or fragment file, the names its
+# callers set or bind, which must appear in it).
+SHADERS = {
+    "shaders/sprite.vert": ["u_projection", "in_position", "in_uv", "in_color"],
+    "shaders/sprite.frag": ["u_texture"],
+    "shaders/shape.vert": ["u_projection", "in_position", "in_color"],
+    "shaders/shape.frag": [],
+    "shaders/fullscreen.vert": ["v_uv"],
+    "shaders/copy.frag": ["u_texture", "u_tint"],
+    "shaders/lights/cone_light_vs.glsl": ["in_vert", "in_uv", "in_instance_position", "in_instance_radius",
+                                         "in_instance_attenuation", "in_instance_color", "cam_center",
+                                         "view_size", "offset"],
+    "shaders/lights/cone_light_fs.glsl": ["ambient_brightness", "room_mask_enabled", "wall_mask_enabled",
+                                         "room_mask", "wall_mask", "room_origin", "room_size", "tile_size"],
+    "shaders/lights/light_apply.frag": ["ambient", "use_light", "light_buffer", "darkness_enabled",
+                                       "dark_floor_mask", "dark_wall_mask", "room_origin", "room_size",
+                                       "tile_size", "cam_center", "view_size", "dark_alpha", "tint"],
+}
+
+
+def check_shaders(errors):
+    for rel, names in SHADERS.items():
+        full = path("assets", rel)
+        if not os.path.isfile(full):
+            errors.append(f"missing shader assets/{rel}")
+            continue
+        text = open(full, encoding="utf-8").read()
+        lines = text.splitlines()
+        if not lines or not lines[0].startswith("// Program:"):
+            errors.append(f"assets/{rel}: the first line does not name the program using it")
+        if "#version 330 core" not in text:
+            errors.append(f"assets/{rel}: not '#version 330 core'")
+        for name in names:
+            if not re.search(rf"\b{re.escape(name)}\b", text):
+                errors.append(f"assets/{rel}: {name} missing")
+
+
 CHECKS = [check_item_icons, check_ui_images, check_astronaut, check_translations, check_sounds,
-          check_fonts] + world_assets.checks(ROOT)
+          check_fonts, check_shaders] + world_assets.checks(ROOT)
 
 
 def main():

@@ -1,10 +1,17 @@
 // The window's components, in drawing order: a component added later draws
 // above the earlier ones within a pass and is offered input before them.
 #include "client/app/window/morevanth_game.h"
+#include "client/components/buildings/buildings_component.h"
+#include "client/components/lighting/lighting_component.h"
 
 namespace morevanth {
 
-void MorevanthGame::add_components() {}
+void MorevanthGame::add_components() {
+  // 2. buildings: floors, walls for the y-sort, room masks
+  components_.add(std::make_unique<BuildingsComponent>(runtime_root_ / "assets"));
+  // 5. lighting: day and night, flashlights, room darkness, biome tint
+  components_.add(std::make_unique<LightingComponent>());
+}
 
 FrameContext MorevanthGame::frame_context(double dt_s) {
   const double now =

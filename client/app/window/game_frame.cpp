@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string_view>
 #include <thread>
+#include <utility>
 
 #include "client/app/window/morevanth_game.h"
+#include "client/services/slow_frame_report.h"
 #include "shared/console.h"
 #include "shared/constants.h"
 
@@ -116,40 +119,96 @@ void MorevanthGame::update_frame() {
 }
 
 void MorevanthGame::draw_frame() {
+  const auto started = Clock::now();
+  auto lap_start = started;
+  // Milliseconds since the previous lap.
+  const auto lap = [&lap_start] {
+    const auto now = Clock::now();
+    const double ms = std::chrono::duration<double, std::milli>(now - lap_start).count();
+    lap_start = now;
+    return ms;
+  };
+  SlowFrameInput report;
+  const auto part = [&](std::string_view name) { report.parts.push_back({name, lap()}); };
+
   monitor_.start_draw();
   const GameViewState& state = view_->state();
+  core_->begin_frame(BACKGROUND);
+  part("Clear");
   world_camera_.set_position({static_cast<float>(state.player.x), static_cast<float>(state.player.y)});
   world_camera_.set_zoom(static_cast<float>(state.chunks.camera_zoom));
-
-  core_->begin_frame(BACKGROUND);
   FrameContext frame = frame_context(0.0);
+  part("Camera");
+
+  // The world straight on the window; the lighting then works on that picture.
   core_->begin_pass(world_camera_, gfx::BlendMode::kAlpha);
-  for (DrawPass pass :
-       {DrawPass::kGround, DrawPass::kFloors, DrawPass::kHoles, DrawPass::kDrops, DrawPass::kResources}) {
-    components_.draw(pass, frame);
-  }
+  components_.draw(DrawPass::kGround, frame);
+  components_.draw(DrawPass::kFloors, frame);
+  part("Ground");
+  const double ground_ms = report.parts.back().ms;
+  components_.draw(DrawPass::kHoles, frame);
+  part("Entity sprites");
+  components_.draw(DrawPass::kDrops, frame);
+  part("Item drops");
+  components_.draw(DrawPass::kResources, frame);
+  part("Resource nodes");
   draw_sorted(frame);
+  part("Sorted sprites");
   // Until the character sprites exist, the player is the plain square the view
   // falls back to when its sprite is missing.
-  if (state.connection.welcomed && sorted_entries_.empty()) {
+  bool player_drawn = false;
+  for (const YSortEntry& e : sorted_entries_) player_drawn = player_drawn || e.tier == SortTier::kLocalPlayer;
+  if (state.connection.welcomed && !player_drawn) {
     constexpr float SIZE = 32.0F;
     core_->scratch_shapes().add_rect(static_cast<float>(state.player.x) - SIZE / 2,
                                      static_cast<float>(state.player.y) - SIZE / 2, SIZE, SIZE,
                                      PLAYER_FALLBACK);
   }
-  for (DrawPass pass : {DrawPass::kHealthBars, DrawPass::kSnow, DrawPass::kWorldText, DrawPass::kWorldEffects,
-                        DrawPass::kPreviews, DrawPass::kPopups, DrawPass::kWorldLabels, DrawPass::kTint}) {
-    components_.draw(pass, frame);
-  }
+  part("Player");
+  components_.draw(DrawPass::kHealthBars, frame);
+  part("Health bars");
+  components_.draw(DrawPass::kSnow, frame);
+  part("Snow particles");
+  components_.draw(DrawPass::kWorldText, frame);
+  core_->end_pass();  // the scratch batches reach the window before it is lit
+  part("Text batch");
+
+  components_.draw(DrawPass::kLight, frame);
+  part("Light combine");
+
+  core_->begin_pass(world_camera_, gfx::BlendMode::kAlpha);
+  components_.draw(DrawPass::kWorldEffects, frame);
+  components_.draw(DrawPass::kPreviews, frame);
+  part("World FX");
+  components_.draw(DrawPass::kPopups, frame);
+  components_.draw(DrawPass::kWorldLabels, frame);
+  part("Loot popups");
+  components_.draw(DrawPass::kTint, frame);
   core_->end_pass();
+  part("Fog effect");
+  monitor_.record_ground_draw(ground_ms / 1000.0);
+  double sprite_ms = 0.0;
+  for (std::size_t i = 3; i < report.parts.size(); ++i) sprite_ms += report.parts[i].ms;
+  monitor_.record_sprite_draw(sprite_ms / 1000.0);
 
   core_->begin_pass(ui_camera_, gfx::BlendMode::kAlpha);
   draw_hud();
-  for (DrawPass pass :
-       {DrawPass::kHud, DrawPass::kChat, DrawPass::kPanels, DrawPass::kMinimap, DrawPass::kDeathScreen}) {
+  const double own_hud_ms = lap();
+  std::string ui_breakdown = fmt::format("title {:.2f}ms", own_hud_ms);
+  double ui_ms = own_hud_ms;
+  for (const auto& [pass, name] :
+       {std::pair{DrawPass::kHud, "hud"}, std::pair{DrawPass::kChat, "chat"},
+        std::pair{DrawPass::kPanels, "panels"}, std::pair{DrawPass::kMinimap, "minimap"},
+        std::pair{DrawPass::kDeathScreen, "death"}}) {
     components_.draw(pass, frame);
+    const double ms = lap();
+    ui_ms += ms;
+    ui_breakdown += fmt::format(", {} {:.2f}ms", name, ms);
   }
   core_->end_pass();
+  ui_ms += lap();
+  report.parts.push_back({"UI", ui_ms});
+  report.ui_breakdown = std::move(ui_breakdown);
 
   if (monitor_.wants_counts()) {
     PerfCounts counts;
@@ -161,6 +220,12 @@ void MorevanthGame::draw_frame() {
   }
   monitor_.end_draw();
   core_->end_frame();
+
+  report.total_ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+  for (const YSortEntry& e : sorted_entries_)
+    report.entity_labels += e.tier == SortTier::kRemotePlayer ? 1 : 0;
+  report.local_label = player_drawn;
+  if (auto text = slow_frames_.on_frame(report, seconds_since(options_.started_at))) console_print(*text);
 }
 
 // Depth order: larger keys (higher on the screen) first; equal keys keep the

@@ -22,6 +22,7 @@
 #include "client/gfx/window.h"
 #include "client/network/network_client.h"
 #include "client/services/performance_monitor.h"
+#include "client/services/slow_frame_report.h"
 #include "client/view/game_view.h"
 #include "client/view/view_requests.h"
 
@@ -80,6 +81,7 @@ class MorevanthGame {
   std::filesystem::path runtime_root_;
 
   PerformanceMonitor monitor_;
+  SlowFrameReporter slow_frames_;
   BenchmarkDriver benchmark_;
   NetworkClient network_;
   NetworkViewRequests requests_{network_};
