@@ -53,6 +53,14 @@ Texture::Texture(int width, int height, PixelFormat format, const std::uint8_t* 
   upload(width, height, data);
 }
 
+void Texture::set_linear_filter(bool linear) {
+  if (id_ == 0) return;
+  glBindTexture(GL_TEXTURE_2D, id_);
+  const GLint filter = linear ? GL_LINEAR : GL_NEAREST;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+}
+
 Texture::Texture(const Image& image)
     : Texture(image.width, image.height, PixelFormat::kRgba8, image.rgba.data()) {}
 

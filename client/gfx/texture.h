@@ -53,6 +53,9 @@ class Texture {
   void upload(int width, int height, const std::uint8_t* data);
 
   void bind(int unit) const;
+  // Linear filtering for a texture drawn scaled (nearest is the default, for
+  // pixel art drawn 1:1 or enlarged by whole steps).
+  void set_linear_filter(bool linear);
 
   std::uint32_t id() const { return id_; }
   int width() const { return width_; }

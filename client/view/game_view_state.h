@@ -239,7 +239,8 @@ struct InputState {
 // Which panels are open (the panels themselves keep their own state).
 struct PanelState {
   bool overlay_visible = false;
-  bool inventory_open = false;  // the inventory tab, or a chest or smelter view
+  bool inventory_open = false;    // the inventory tab, or a chest or smelter view
+  bool minimap_expanded = false;  // M or a click on the map enlarges it; Escape collapses it
 };
 
 struct GameViewState {

@@ -1,8 +1,11 @@
 // The window's components, in drawing order: a component added later draws
 // above the earlier ones within a pass and is offered input before them.
+#include <memory>
+
 #include "client/app/window/morevanth_game.h"
 #include "client/components/buildings/buildings_component.h"
 #include "client/components/lighting/lighting_component.h"
+#include "client/components/minimap/minimap_component.h"
 
 namespace morevanth {
 
@@ -11,6 +14,8 @@ void MorevanthGame::add_components() {
   components_.add(std::make_unique<BuildingsComponent>(runtime_root_ / "assets"));
   // 5. lighting: day and night, flashlights, room darkness, biome tint
   components_.add(std::make_unique<LightingComponent>());
+  // 7b. minimap: after the HUD, before movement (clicks reach it after the overlay)
+  components_.add(std::make_unique<MinimapComponent>());
 }
 
 FrameContext MorevanthGame::frame_context(double dt_s) {
