@@ -57,6 +57,32 @@ TEST_F(LightingTest, AmbientFollowsTheTimeAndTheLayer) {
   }
 }
 
+TEST_F(LightingTest, TheSceneIsMultipliedAndTheTintLaidOver) {
+  look_at(0, 0);
+  auto& state = view->state();
+  const gfx::Color scene{200, 100, 40, 255};
+  const auto frame_with = [&] {
+    FrameContext frame = context();
+    lighting.update(frame);
+    return white_scene([&] { lighting.draw(DrawPass::kLight, frame); }, scene);
+  };
+  set_time(0, 0);
+  gfx::Color c = color_at(frame_with(), 0, 100);
+  EXPECT_NEAR(c.r, 200 * 15 / 255, 2);
+  EXPECT_NEAR(c.g, 100 * 15 / 255, 2);
+  EXPECT_NEAR(c.b, 40 * 15 / 255, 2);
+  // By day in the toxic fog at radiation 0: (110, 180, 50) at alpha 25 over the scene.
+  set_time(720, 0);
+  state.connection.biome_id = "toxic_wasteland";
+  state.environment.fog_enabled = true;
+  c = color_at(frame_with(), 0, 100);
+  const auto over = [](int tint, int dst) { return (tint * 25 + dst * (255 - 25)) / 255; };
+  EXPECT_NEAR(c.r, over(110, 200), 2);
+  EXPECT_NEAR(c.g, over(180, 100), 2);
+  EXPECT_NEAR(c.b, over(50, 40), 2);
+  state.environment.fog_enabled = false;
+}
+
 TEST_F(LightingTest, NoLightBufferByDay) {
   set_time(720, 0);
   look_at(0, 0);
@@ -238,6 +264,29 @@ TEST_F(LightingTest, InsideARoomTheConeStaysInTheRoom) {
   EXPECT_GT(red_at(pixels, 125, 82), red_at(pixels, 40, 80) + 30);
   EXPECT_NEAR(red_at(pixels, 200, 80), 15, 2);  // beyond the east wall: ambient only
   EXPECT_NEAR(red_at(pixels, 230, 60), 15, 2);
+}
+
+TEST_F(LightingTest, TheDebugViewMarksTheSouthWallRow) {
+  setenv("MOREVANTH_DEBUG_WALL_MASK", " 1 ", 1);
+  LightingComponent debug;
+  FrameContext frame = context();
+  debug.setup(frame);
+  unsetenv("MOREVANTH_DEBUG_WALL_MASK");
+  RoomMaskState& s = view->state().room_masks;
+  s.masks = RoomMasks{};
+  s.masks.bounds = TileBounds{0, 0, 4, 4};
+  s.masks.wall.assign(16, 0);
+  s.masks.wall[1 * 4 + 2] = 255;  // tile (2, 1)
+  ++s.revision;
+  set_time(720, 0);
+  look_at(64, 64);
+  debug.update(frame);
+  const auto pixels = white_scene([&] { debug.draw(DrawPass::kLight, frame); });
+  const gfx::Color marked = color_at(pixels, 2 * 32 + 16, 32 + 16);
+  EXPECT_EQ(marked.r, 255);
+  EXPECT_NEAR(marked.g, 255 - 90, 2);  // (255, 0, 0, 90) over white
+  EXPECT_EQ(color_at(pixels, 16, 16), gfx::kWhite);
+  debug.shutdown();
 }
 
 TEST_F(LightingTest, AnOddSizedMaskLandsOnItsTiles) {

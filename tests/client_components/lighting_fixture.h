@@ -34,15 +34,15 @@ class ComponentGlTest : public gfx::testing::GlTest {
     world_camera.set_position({x, y});
   }
 
-  // One frame: the whole view filled with white, then `light` draws its pass;
+  // One frame: the whole view filled with white (or `scene`), then `light` draws its pass;
   // the window's pixels read back before the swap.
   template <typename Light>
-  std::vector<std::uint8_t> white_scene(Light&& light) {
+  std::vector<std::uint8_t> white_scene(Light&& light, gfx::Color scene = gfx::kWhite) {
     core_->begin_frame(gfx::kBlack);
     core_->begin_pass(world_camera, gfx::BlendMode::kAlpha);
     const gfx::ViewRect v = world_camera.view_rect();
     gfx::ShapeBatch white;
-    white.add_rect(v.left, v.bottom, v.right - v.left, v.top - v.bottom, gfx::kWhite);
+    white.add_rect(v.left, v.bottom, v.right - v.left, v.top - v.bottom, scene);
     core_->draw(white);
     core_->end_pass();
     light();
@@ -51,6 +51,10 @@ class ComponentGlTest : public gfx::testing::GlTest {
     return pixels;
   }
 
+  gfx::Color color_at(const std::vector<std::uint8_t>& pixels, float x, float y) const {
+    const glm::vec2 s = world_camera.world_to_screen({x, y});
+    return at(pixels, kWindowWidth, static_cast<int>(s.x), static_cast<int>(s.y));
+  }
   // The red channel at the window pixel showing world point (x, y).
   int red_at(const std::vector<std::uint8_t>& pixels, float x, float y) const {
     const glm::vec2 s = world_camera.world_to_screen({x, y});

@@ -284,7 +284,9 @@ void Bot::think(Clock::time_point now) {
   if (options_.chat_interval_s > 0 && now >= next_chat_) {
     next_chat_ = now + std::chrono::duration_cast<Clock::duration>(
                            std::chrono::duration<double>(uniform(0.5, 1.5) * options_.chat_interval_s));
-    client_.send_chat(fmt::format("{} checking in ({})", name_, ++chat_count_));
+    ++chat_count_;
+    client_.send_chat(options_.chat_text.empty() ? fmt::format("{} checking in ({})", name_, chat_count_)
+                                                 : options_.chat_text);
     std::lock_guard lock(mutex_);
     ++counters_.chats_sent;
   }

@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
   app.add_option("--warmup-max", o.warmup_max_s, "Longest walk to the areas before measuring, s");
   app.add_option("--settle", o.settle_s, "Pause between arrival and measuring, s");
   app.add_option("--login-gap", o.login_gap_ms, "Milliseconds between two logins");
+  app.add_option("--chat-text", o.chat_text, "What the bots say instead of a check-in line (e.g. \"/time 0\")");
   app.add_option("--chat-interval", o.chat_interval_s,
                  "Mean seconds between chat lines of one bot (0: none)");
   app.add_flag("!--no-harvest", o.harvest, "Do not harvest");

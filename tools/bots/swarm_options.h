@@ -27,6 +27,7 @@ struct SwarmOptions {
   double settle_s = 2.0;          // pause after arrival before measuring
   double login_gap_ms = 20.0;     // between two logins
   double chat_interval_s = 30.0;  // mean gap between chat lines of one bot; 0: no chat
+  std::string chat_text;          // what the bots say (a chat command too); empty: a check-in line
   bool harvest = true;
   // Announce the optional wire features (state_delta, compact_players) at login.
   bool features = true;
