@@ -4,7 +4,6 @@
 #include <array>
 
 #include "shared/crafting_rules.h"
-#include "shared/item_registry.h"
 #include "shared/stations.h"
 #include "shared/utf8_text.h"
 
@@ -17,25 +16,6 @@ constexpr std::size_t DESCRIPTION_MIN_CUT = 40;
 constexpr std::array<CraftingSection, 6> SECTION_ORDER = {
     CraftingSection::kTools,      CraftingSection::kFurniture, CraftingSection::kBuilding,
     CraftingSection::kConsumable, CraftingSection::kMaterials, CraftingSection::kOther};
-
-std::string trimmed(std::string_view s) {
-  const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return std::string(s);
-}
-
-std::string registry_name_or_id(std::string_view item_id) {
-  const ItemPtr def = get_item(item_id);
-  return def && !def->name.empty() ? def->name : std::string(item_id);
-}
-
-std::string item_key(std::string_view item_id, std::string_view suffix) {
-  std::string key = "items.";
-  key += item_id;
-  key += suffix;
-  return key;
-}
 
 }  // namespace
 
@@ -66,10 +46,6 @@ CraftingSection crafting_section_of(std::string_view id) {
   return CraftingSection::kOther;
 }
 
-std::string crafting_item_name(const CraftingTexts& texts, std::string_view item_id) {
-  return texts.translate(item_key(item_id, ".name"), registry_name_or_id(item_id));
-}
-
 std::string cut_description(std::string_view text) {
   const std::u32string cps = utf8_decode(text);
   if (cps.size() <= DESCRIPTION_MAX) return std::string(text);
@@ -81,30 +57,18 @@ std::string cut_description(std::string_view text) {
   return utf8_encode(head) + "...";
 }
 
-std::string crafting_short_description(const CraftingTexts& texts, std::string_view item_id) {
-  const std::string none = texts.translate("ui.knowledge.no_desc", "No description");
-  const std::string fallback =
-      item_id.starts_with("resource_") ? texts.translate("items.generic_material_desc", none) : none;
-  const std::string desc = texts.translate(item_key(item_id, ".desc"), fallback);
-  return cut_description(texts.translate(item_key(item_id, ".short_desc"), desc));
+std::string crafting_short_description(const ItemTexts& texts, std::string_view item_id) {
+  return cut_description(
+      texts.translate(item_text_key(item_id, ".short_desc"), item_description(texts, item_id)));
 }
 
-CraftingBook::CraftingBook(std::vector<Recipe> recipes, CraftingTexts texts)
+CraftingBook::CraftingBook(std::vector<Recipe> recipes, ItemTexts texts)
     : recipes_(std::move(recipes)), texts_(std::move(texts)) {
   if (!recipes_.empty()) selected_id_ = recipes_.front().recipe_id;
 }
 
-bool CraftingBook::matches(const Recipe& recipe, const std::string& needle) const {
-  const std::string& id = recipe.output.item_id;
-  if (utf8_lower(crafting_item_name(texts_, id)).find(needle) != std::string::npos) return true;
-  const std::optional<std::string> english = texts_.english(item_key(id, ".name"));
-  const std::string english_name = english ? *english : registry_name_or_id(id);
-  if (utf8_lower(english_name).find(needle) != std::string::npos) return true;
-  return utf8_lower(id).find(needle) != std::string::npos;
-}
-
 const std::vector<CraftingEntry>& CraftingBook::entries() {
-  const std::string needle = utf8_lower(trimmed(query_));
+  const std::string needle = normalized_query(query_);
   if (entries_built_ && needle == entries_query_) return entries_;
   entries_.clear();
   for (CraftingSection section : SECTION_ORDER) {
@@ -112,7 +76,7 @@ const std::vector<CraftingEntry>& CraftingBook::entries() {
     for (std::size_t i = 0; i < recipes_.size(); ++i) {
       const Recipe& recipe = recipes_[i];
       if (crafting_section_of(recipe.output.item_id) != section) continue;
-      if (!needle.empty() && !matches(recipe, needle)) continue;
+      if (!needle.empty() && !item_matches_query(texts_, recipe.output.item_id, needle)) continue;
       if (!header_added) {
         const std::string key = std::string(crafting_section_key(section));
         std::string fallback = key;
@@ -121,7 +85,7 @@ const std::vector<CraftingEntry>& CraftingBook::entries() {
             CraftingEntry{true, section, texts_.translate("ui.crafting.section." + key, fallback), 0});
         header_added = true;
       }
-      entries_.push_back(CraftingEntry{false, section, crafting_item_name(texts_, recipe.output.item_id), i});
+      entries_.push_back(CraftingEntry{false, section, item_display_name(texts_, recipe.output.item_id), i});
     }
   }
   entries_query_ = needle;

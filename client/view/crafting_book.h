@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "client/view/item_texts.h"
 #include "shared/inventory.h"
 #include "shared/recipes.h"
 
@@ -25,13 +26,6 @@ std::string_view crafting_section_key(CraftingSection section);
 // By the output id's prefix: tool_, furniture_, building_, consumable_, resource_, else other.
 CraftingSection crafting_section_of(std::string_view output_item_id);
 
-// The texts the model needs: the active language (with a default), and the
-// English table alone (absent when it has no text for the key).
-struct CraftingTexts {
-  std::function<std::string(std::string_view key, std::string_view fallback)> translate;
-  std::function<std::optional<std::string>(std::string_view key)> english;
-};
-
 struct CraftingEntry {
   bool header = false;
   CraftingSection section = CraftingSection::kOther;
@@ -39,11 +33,9 @@ struct CraftingEntry {
   std::size_t recipe_index = 0;  // into recipes(), for recipe rows
 };
 
-// An item's name: its translation, else the registry name, else the id.
-std::string crafting_item_name(const CraftingTexts& texts, std::string_view item_id);
 // The short description: short_desc, else desc, else (resource_ items) the
 // generic material text, else "No description"; cut to 60 code points.
-std::string crafting_short_description(const CraftingTexts& texts, std::string_view item_id);
+std::string crafting_short_description(const ItemTexts& texts, std::string_view item_id);
 // Over 60 code points: cut at the last space before 60 (at 60 when that space
 // lies before 40), trailing blanks removed, "..." appended.
 std::string cut_description(std::string_view text);
@@ -52,7 +44,7 @@ class CraftingBook {
  public:
   static constexpr int ROW_HEIGHT_PX = 28;
 
-  CraftingBook(std::vector<Recipe> recipes, CraftingTexts texts);
+  CraftingBook(std::vector<Recipe> recipes, ItemTexts texts);
 
   const std::vector<Recipe>& recipes() const { return recipes_; }
   // Headers and recipe rows for the current query, in section order; the
@@ -84,10 +76,8 @@ class CraftingBook {
   void clamp_scroll(int visible_rows);
 
  private:
-  bool matches(const Recipe& recipe, const std::string& needle) const;
-
   std::vector<Recipe> recipes_;
-  CraftingTexts texts_;
+  ItemTexts texts_;
   std::string selected_id_;
   std::string query_;
   bool search_active_ = false;

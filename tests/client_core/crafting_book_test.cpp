@@ -24,8 +24,8 @@ struct ShippedBook {
       : active(kI18n, language, [](std::string_view) {}),
         book(load_recipe_book(std::filesystem::path(MOREVANTH_SOURCE_DIR) / RECIPE_BOOK_PATH), texts()) {}
 
-  CraftingTexts texts() {
-    return CraftingTexts{
+  ItemTexts texts() {
+    return ItemTexts{
         [this](std::string_view key, std::string_view fallback) { return active.t(key, fallback); },
         [this](std::string_view key) -> std::optional<std::string> {
           if (!english.has(key)) return std::nullopt;
