@@ -108,6 +108,17 @@ void utf8_pop_back(std::string& text) {
   text.erase(start);
 }
 
+bool utf8_append_printable(std::string& out, std::string_view typed) {
+  bool added = false;
+  for (std::size_t i = 0; i < typed.size();) {
+    const char32_t c = next_code_point(typed, i);
+    if (c < 32 || c == 0x7F || c == REPLACEMENT) continue;
+    utf8_append(out, c);
+    added = true;
+  }
+  return added;
+}
+
 char32_t lower_code_point(char32_t c) {
   if (c >= U'A' && c <= U'Z') return c + 32;
   if (c < 0xC0) return c;

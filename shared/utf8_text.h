@@ -21,6 +21,10 @@ std::string utf8_prefix(std::string_view text, std::size_t max_code_points);
 // Removes the last code point (nothing happens to an empty text).
 void utf8_pop_back(std::string& text);
 
+// Appends the printable code points of typed text (control characters,
+// DEL and undecodable bytes are dropped); true when anything was added.
+bool utf8_append_printable(std::string& out, std::string_view typed);
+
 // Lower case for ASCII, Latin-1 and Latin Extended-A (Czech, Slovak, Polish,
 // German, French...): enough for item names and searches in our languages.
 char32_t lower_code_point(char32_t c);

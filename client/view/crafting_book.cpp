@@ -135,10 +135,7 @@ std::optional<std::string> CraftingBook::craft_click(const Inventory& inventory,
 
 void CraftingBook::type_text(std::string_view text) {
   if (!search_active_) return;
-  for (char32_t c : utf8_decode(text)) {
-    if (c < 32 || c == 0x7F || c == 0xFFFD) continue;  // printable text only
-    utf8_append(query_, c);
-  }
+  utf8_append_printable(query_, text);
   scroll_ = 0;
 }
 

@@ -97,10 +97,7 @@ void KnowledgeCodex::select_row(std::size_t index) {
 
 void KnowledgeCodex::type_text(std::string_view text) {
   if (!search_active_) return;
-  for (char32_t c : utf8_decode(text)) {
-    if (c < 32 || c == 0x7F || c == 0xFFFD) continue;
-    utf8_append(query_, c);
-  }
+  utf8_append_printable(query_, text);
   scroll_ = 0;
   stale_ = true;
 }
