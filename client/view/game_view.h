@@ -92,6 +92,9 @@ class GameView {
   void manage_chunks(bool force = false);
   // The chunk keys the view needs now on the current layer.
   std::vector<ChunkKey> needed_chunks() const;
+  // Terrain id of the tile under the player's sprite centre (not the feet);
+  // nothing while that chunk is not loaded.
+  std::optional<std::int32_t> terrain_under_player() const;
 
   GameViewState& state() { return state_; }
   const GameViewState& state() const { return state_; }

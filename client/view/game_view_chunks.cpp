@@ -160,9 +160,23 @@ void GameView::request_chunks(const std::vector<ChunkKey>& missing) {
   for (const ChunkKey& k : order) keys.push_back(std::to_string(k.x) + "," + std::to_string(k.y));
   const std::size_t n = keys.size();
   requests_->request_chunks(std::move(keys), state_.connection.layer());
-  if (chunkflow_logging()) {
-    console_print("CHUNKFLOW request n={} loaded={}", n, state_.chunks.loaded_chunks.size());
+  auto& c = state_.chunks;
+  if (chunkflow_logging() &&
+      (c.last_chunkflow_request_log_time < 0.0 || now() - c.last_chunkflow_request_log_time >= 1.0)) {
+    c.last_chunkflow_request_log_time = now();
+    console_print("CHUNKFLOW request n={} loaded={}", n, c.loaded_chunks.size());
   }
+}
+
+std::optional<std::int32_t> GameView::terrain_under_player() const {
+  const auto& p = state_.player;
+  if (!is_sane_coordinate(p.x) || !is_sane_coordinate(p.y)) return std::nullopt;
+  const std::int64_t tx = floor_to_int(p.x / TILE_SIZE), ty = floor_to_int(p.y / TILE_SIZE);
+  const ChunkKey key{state_.connection.layer(), floor_div(tx, CHUNK_SIZE), floor_div(ty, CHUNK_SIZE)};
+  const auto it = state_.chunks.loaded_chunks.find(key);
+  if (it == state_.chunks.loaded_chunks.end()) return std::nullopt;
+  return it->second.tile(static_cast<int>(tx - key.x * CHUNK_SIZE),
+                         static_cast<int>(ty - key.y * CHUNK_SIZE));
 }
 
 }  // namespace morevanth

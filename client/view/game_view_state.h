@@ -133,15 +133,31 @@ struct WorldMirror {
   EntityTable delta_base;
 };
 
+// What the last frame of chunk building did (for the slow-update report).
+struct ChunkBuildReport {
+  int tiles_done = 0;
+  double budget_ms = 0.0;
+  int tile_cap = 0;
+  bool boost = false;
+  std::size_t queue_length = 0;
+};
+
 struct ChunkCacheState {
   std::unordered_map<ChunkKey, ClientChunk, ChunkKeyHash> loaded_chunks;
   std::unordered_set<ChunkKey, ChunkKeyHash> chunks_with_sprites;  // tile batch finished
   std::deque<ChunkKey> chunk_tile_build_queue;
   std::unordered_set<ChunkKey, ChunkKeyHash> chunk_tile_build_enqueued;
   std::optional<ChunkKey> chunk_tile_build_active_key;
+  int chunk_tile_build_active_index = 0;  // next tile of the active chunk
+  double chunk_build_boost_until = -1.0;  // monotonic seconds
+  std::optional<double> last_zoom_for_chunk_boost;
+  bool gpu_prewarm_pending = false;  // tile building waits while the textures warm up
+  int gpu_prewarm_frames_left = 0;
+  ChunkBuildReport last_build;
   bool biome_assets_loaded = false;
   double last_chunk_mgmt_time = -1.0;
   double last_chunkflow_log_time = -1.0;
+  double last_chunkflow_request_log_time = -1.0;
   int window_width = 1280, window_height = 720;
   double camera_x = 0.0, camera_y = 0.0;  // the camera follows the player
   double camera_zoom = 1.0, camera_min_zoom = 0.5, camera_max_zoom = 3.0;

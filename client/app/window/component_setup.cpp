@@ -3,13 +3,19 @@
 #include <memory>
 
 #include "client/app/window/morevanth_game.h"
+#include "client/components/bench/bench_route.h"
 #include "client/components/buildings/buildings_component.h"
 #include "client/components/lighting/lighting_component.h"
 #include "client/components/minimap/minimap_component.h"
+#include "client/components/terrain/terrain_component.h"
 
 namespace morevanth {
 
 void MorevanthGame::add_components() {
+  // 1. terrain: chunk pictures, the ground pass (and the benchmark's fixed walk and zoom)
+  effects_.set_terrain(&components_.add(std::make_unique<TerrainComponent>(runtime_root_)));
+  components_.add(
+      std::make_unique<BenchRouteComponent>(BenchRouteSettings::from_environment(process_environment())));
   // 2. buildings: floors, walls for the y-sort, room masks
   components_.add(std::make_unique<BuildingsComponent>(runtime_root_ / "assets"));
   // 5. lighting: day and night, flashlights, room darkness, biome tint

@@ -3,6 +3,7 @@
 // sprites and panels keep the do-nothing defaults until their components exist.
 #pragma once
 
+#include "client/components/terrain/terrain_component.h"
 #include "client/services/performance_monitor.h"
 #include "client/view/view_effects.h"
 
@@ -15,8 +16,17 @@ class FrameViewEffects final : public ViewEffects {
     monitor_.record_network(seconds);
   }
 
+  void set_terrain(TerrainComponent* terrain) { terrain_ = terrain; }
+  void preload_biome_terrain(const std::string& assets_id) override {
+    if (terrain_ != nullptr) terrain_->preload_biome_terrain(assets_id);
+  }
+  void release_chunk_batch(const ChunkKey& key) override {
+    if (terrain_ != nullptr) terrain_->release_chunk_batch(key);
+  }
+
  private:
   PerformanceMonitor& monitor_;
+  TerrainComponent* terrain_ = nullptr;
 };
 
 }  // namespace morevanth

@@ -215,6 +215,7 @@ void MorevanthGame::draw_frame() {
     counts.total_entities = static_cast<std::int64_t>(state.world.entities.size());
     counts.loaded_chunks = static_cast<std::int64_t>(state.chunks.loaded_chunks.size());
     counts.rendered_chunks = static_cast<std::int64_t>(state.chunks.chunks_with_sprites.size());
+    counts.terrain_sprites = counts.rendered_chunks * CHUNK_TILES;  // a chunk picture stands for its tiles
     counts.build_queue = static_cast<std::int64_t>(state.chunks.chunk_tile_build_queue.size());
     monitor_.record_counts(counts);
   }
