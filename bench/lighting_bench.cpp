@@ -80,7 +80,7 @@ void run(benchmark::State& st, double minute, const char* biome, int others, boo
   state.player.game_time = minute;
   state.connection.biome_id = biome;
   state.environment.fog_enabled = true;
-  state.player.vx = 1.0;
+  state.player.facing_angle = 0.0;
   place_players(state, others);
   FrameContext frame = s.context();
   s.lighting.update(frame);

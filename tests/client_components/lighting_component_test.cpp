@@ -98,7 +98,7 @@ TEST_F(LightingTest, NoLightBufferByDay) {
 TEST_F(LightingTest, ConeLightsAheadWithAHardEdgeAndKeepsItsFacing) {
   set_time(0, 0);
   look_at(0, 0);
-  view->state().player.vx = 200.0;  // walking east
+  view->state().player.facing_angle = 0.0;  // east
   auto pixels = lit_frame();
   // Apex 30 px ahead of the player; 100 px further on is well lit, behind is ambient.
   EXPECT_GT(red_at(pixels, 130, 0), 200);
@@ -116,11 +116,13 @@ TEST_F(LightingTest, ConeLightsAheadWithAHardEdgeAndKeepsItsFacing) {
   EXPECT_NEAR(red_at(pixels, 130, 90), 15, 2);
   EXPECT_GT(red_at(pixels, 130, 55), 190);
 
-  // Standing still keeps the last facing.
-  view->state().player.vx = 0.0;
+  // Facing north turns the cone: its apex 30 px above the player.
+  view->state().player.facing_angle = 90.0;
   pixels = lit_frame();
-  EXPECT_FLOAT_EQ(lighting.local_cone().angle, 0.0F);
-  EXPECT_GT(red_at(pixels, 130, 0), 200);
+  EXPECT_FLOAT_EQ(lighting.local_cone().angle, 90.0F);
+  EXPECT_FLOAT_EQ(lighting.local_cone().y, 30.0F);
+  EXPECT_GT(red_at(pixels, 0, 100), 200);
+  EXPECT_NEAR(red_at(pixels, 130, 0), 15, 2);
 }
 
 TEST_F(LightingTest, RemotePlayersGetConesFacingTheirWay) {
@@ -252,8 +254,8 @@ TEST_F(LightingTest, AWalledRoomIsDarkenedWithTheBandAboveItsNorthWall) {
 TEST_F(LightingTest, InsideARoomTheConeStaysInTheRoom) {
   BuildingsComponent buildings(MOREVANTH_SOURCE_DIR "/assets");
   set_time(0, 0);
-  look_at(80, 80);                  // the middle of the ring
-  view->state().player.vx = 200.0;  // facing east, at the east wall
+  look_at(80, 80);                          // the middle of the ring
+  view->state().player.facing_angle = 0.0;  // facing the east wall
   put_ring(view->state(), false);
   FrameContext frame = context(5.0);
   buildings.update(frame);

@@ -51,14 +51,18 @@ class ComponentGlTest : public gfx::testing::GlTest {
     return pixels;
   }
 
+  // The window pixel showing world point (x, y); a point off the window fails the test.
   gfx::Color color_at(const std::vector<std::uint8_t>& pixels, float x, float y) const {
     const glm::vec2 s = world_camera.world_to_screen({x, y});
-    return at(pixels, kWindowWidth, static_cast<int>(s.x), static_cast<int>(s.y));
+    const int px = static_cast<int>(s.x), py = static_cast<int>(s.y);
+    if (px < 0 || py < 0 || px >= kWindowWidth || py >= kWindowHeight) {
+      ADD_FAILURE() << "world point " << x << "," << y << " is off the window";
+      return gfx::kTransparent;
+    }
+    return at(pixels, kWindowWidth, px, py);
   }
-  // The red channel at the window pixel showing world point (x, y).
   int red_at(const std::vector<std::uint8_t>& pixels, float x, float y) const {
-    const glm::vec2 s = world_camera.world_to_screen({x, y});
-    return at(pixels, kWindowWidth, static_cast<int>(s.x), static_cast<int>(s.y)).r;
+    return color_at(pixels, x, y).r;
   }
 
   std::unique_ptr<GameView> view;

@@ -91,11 +91,11 @@ void LightingComponent::switch_light(ConeLight& light, bool on) {
 
 void LightingComponent::update(FrameContext& frame) {
   GameViewState& state = frame.view.state();
-  LocalPlayerState& p = state.player;
+  const LocalPlayerState& p = state.player;
   const std::int64_t layer = state.connection.layer();
   const bool on = flashlights_on(p.game_time, layer);
-  // The cone turns with the player while it moves and keeps its last facing when it stops.
-  if (p.vx != 0.0 || p.vy != 0.0) p.facing_angle = degrees_of(p.vy, p.vx);
+  // The frame update turns the player's facing with its movement (and towards
+  // what it works on); the cone follows that facing.
   place_cone(local_, p.x, p.y, p.facing_angle);
   switch_light(local_, on);
   update_remote_cones(frame, on);

@@ -1,6 +1,7 @@
 // Day, night and flashlights over the finished world picture.
 //
-// Update: the local player's cone follows the player's facing, every remote
+// Update: the local player's cone follows the player's facing (the view's
+// facing_angle), every remote
 // player gets a cone of its own, and all of them burn underground and on the
 // surface from 18:00 to 05:30; the room masks worked out by the buildings are
 // uploaded when they change and confine the cones to the player's room.
