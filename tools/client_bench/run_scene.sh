@@ -43,11 +43,12 @@ sleep 5  # the walkers log in and spread out
 
 run_client() {
   local label=$1 zoom=$2
-  echo "=== $label (zoom $zoom, ${seconds} s) ==="
+  echo "=== $label (zoom $zoom, ${seconds} s; load average before: $(cut -d' ' -f1-3 /proc/loadavg)) ==="
   MOREVANTH_BENCH_ROUTE=square MOREVANTH_BENCH_ZOOM=$zoom SDL_AUDIODRIVER=dummy \
     xvfb-run -a -s '-screen 0 1280x720x24' \
     "$build/bin/client" --connect "127.0.0.1:$port" --username bench --benchmark "$seconds" >"client_$label.log" 2>&1 || true
-  sed -n '/BENCHMARK/,$p' "client_$label.log" | grep -v '^$' || tail -20 "client_$label.log"
+  grep -E 'Duration:|GPU:|Avg FPS:|1% Low FPS:|Min FPS:|Avg Frame:|Max Frame:|Peak Memory:|Sprites:|Entities:|Chunks:|Terrain:' \
+    "client_$label.log" || tail -20 "client_$label.log"
 }
 
 run_client night_zoom1 1
