@@ -115,15 +115,13 @@ asio::awaitable<void> GameServer::handle_chunk_request(std::shared_ptr<ClientSes
   int fresh = 0;
   int cached = 0;
   std::size_t payload_bytes = 0;
-  Map batch;
-  auto flush = [&]() -> asio::awaitable<void> {
-    if (batch.empty()) co_return;
-    Map out{{"type", std::string(msg::CHUNK_DATA)}, {"layer_id", layer}, {"chunks", std::move(batch)}};
-    batch = Map();
-    // Awaitables are made in their own statement: g++ 12 mishandles temporaries
-    // with destructors inside a co_await expression.
-    auto encoding = on_worker([m = std::move(out)] { return Protocol::pack(m); });
-    std::string bytes = co_await std::move(encoding);
+  // Payloads are encoded once per chunk revision and shared by every
+  // receiver; a batch is put together from them on the loop.
+  std::vector<std::pair<std::string, std::shared_ptr<const std::string>>> batch;
+  auto flush = [&] {
+    if (batch.empty()) return;
+    std::string bytes = chunk_data_message(layer, batch);
+    batch.clear();
     payload_bytes += bytes.size();
     metrics_.record_bytes(Stream::ChunkData, bytes.size());
     session->connection->send(std::move(bytes));
@@ -145,10 +143,18 @@ asio::awaitable<void> GameServer::handle_chunk_request(std::shared_ptr<ClientSes
       generation_ms += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     }
     if (!chunk) continue;
-    batch.set(*key, chunk_payload(*chunk));
-    if (batch.size() >= BATCH_SIZE) co_await flush();
+    auto payload = cached_chunk_payload(*chunk);
+    // A key listed twice in one batch is sent once, with its latest payload.
+    auto same =
+        std::find_if(batch.begin(), batch.end(), [&](const auto& entry) { return entry.first == *key; });
+    if (same != batch.end()) {
+      same->second = std::move(payload);
+    } else {
+      batch.emplace_back(*key, std::move(payload));
+    }
+    if (batch.size() >= BATCH_SIZE) flush();
   }
-  co_await flush();
+  flush();
 
   const double total_ms = std::chrono::duration<double, std::milli>(Clock::now() - request_start).count();
   if (total_ms > SLOW_REQUEST_MS || diagnostic_enabled(DiagnosticCategory::Network)) {
@@ -199,10 +205,8 @@ asio::awaitable<void> GameServer::_ensure_chunks_ready_around_point(double x, do
 void GameServer::chunk_changed(const ChunkKey& key) {
   auto chunk = world_->get_chunk(key.chunk_x, key.chunk_y, key.layer_id);
   if (!chunk) return;
-  Map chunks;
-  chunks.set(fmt::format("{},{}", key.chunk_x, key.chunk_y), chunk_payload(*chunk));
-  const std::string bytes = Protocol::pack(
-      Map{{"type", std::string(msg::CHUNK_DATA)}, {"layer_id", key.layer_id}, {"chunks", std::move(chunks)}});
+  const std::string bytes = chunk_data_message(
+      key.layer_id, {{fmt::format("{},{}", key.chunk_x, key.chunk_y), cached_chunk_payload(*chunk)}});
   for (auto& [id, session] : sessions_) {
     const Player* p = entities_->get_as<Player>(id);
     if (p == nullptr || p->layer_id != key.layer_id) continue;

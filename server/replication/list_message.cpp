@@ -12,17 +12,30 @@ std::size_t array_header_size(std::size_t n) {
   return 5;
 }
 
-void append_array_header(std::string& out, std::size_t n) {
+namespace {
+
+// A MessagePack container header: the fix form below 16 entries, then 16 and 32 bits.
+void append_container_header(std::string& out, std::size_t n, unsigned char fix, unsigned char wide16) {
   if (n < 16) {
-    out.push_back(static_cast<char>(0x90 | n));
+    out.push_back(static_cast<char>(fix | n));
   } else if (n <= 0xffff) {
-    out.push_back(static_cast<char>(0xdc));
+    out.push_back(static_cast<char>(wide16));
     out.push_back(static_cast<char>(n >> 8));
     out.push_back(static_cast<char>(n & 0xff));
   } else {
-    out.push_back(static_cast<char>(0xdd));
+    out.push_back(static_cast<char>(wide16 + 1));
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((n >> shift) & 0xff));
   }
+}
+
+}  // namespace
+
+void append_array_header(std::string& out, std::size_t n) {
+  append_container_header(out, n, 0x90, 0xdc);
+}
+
+void append_map_header(std::string& out, std::size_t n) {
+  append_container_header(out, n, 0x80, 0xde);
 }
 
 ListMessage::ListMessage(std::string_view type, std::string_view list_key, const Map& trailing) {

@@ -17,6 +17,7 @@ namespace morevanth {
 // Size of the MessagePack header of an array of n elements.
 std::size_t array_header_size(std::size_t n);
 void append_array_header(std::string& out, std::size_t n);
+void append_map_header(std::string& out, std::size_t n);
 
 class ListMessage {
  public:

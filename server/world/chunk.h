@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,11 @@ struct Chunk {
 
   std::int64_t revision = 0;        // increased on every change
   std::int64_t saved_revision = 0;  // revision last written to the database
+
+  // The encoded wire form and the revision it shows, kept by chunk streaming
+  // (loop thread only) so that a chunk sent to many players is encoded once.
+  mutable std::shared_ptr<const std::string> wire_payload;
+  mutable std::int64_t wire_revision = -1;
 };
 
 }  // namespace morevanth
