@@ -235,6 +235,7 @@ inline constexpr WireName LOGIN_NAME_CLAIMED = "login.name_claimed";
 inline constexpr WireName LOGIN_BAD_SECRET = "login.bad_secret";
 inline constexpr WireName LOGIN_SECRET_REQUIRED = "login.secret_required";
 inline constexpr WireName LOGIN_TOO_MANY_ATTEMPTS = "login.too_many_attempts";
+inline constexpr WireName LOGIN_SERVER_BUSY = "login.server_busy";
 inline constexpr WireName CRAFTING_UNKNOWN_RECIPE = "crafting.unknown_recipe";
 inline constexpr WireName CRAFTING_MISSING_STATION = "crafting.missing_station";  // params: station_id
 inline constexpr WireName CRAFTING_MISSING_ITEMS = "crafting.missing_items";

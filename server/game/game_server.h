@@ -32,6 +32,7 @@
 
 #include "server/accounts/account_book.h"
 #include "server/accounts/account_secret.h"
+#include "server/accounts/hash_queue.h"
 #include "server/accounts/login_limits.h"
 #include "server/collision/collision_manager.h"
 #include "server/config/command_line.h"
@@ -43,6 +44,7 @@
 #include "server/game/server_metrics.h"
 #include "server/net/tcp_connection.h"
 #include "server/net/udp_channel.h"
+#include "server/replication/player_entry_pacing.h"
 #include "server/replication/player_snapshots.h"
 #include "server/replication/signatures.h"
 #include "server/replication/snapshot_encodings.h"
@@ -102,6 +104,8 @@ struct ClientSession {
   std::size_t last_state_nearby = 0;
   std::size_t last_state_bytes = 0;
   StateDeltaMemory delta;  // what a state_delta connection holds
+  // When players' entries are resent in the delta stream (by player id).
+  std::unordered_map<std::int64_t, PlayerEntryPacing> player_entries;
   // Where and when the chunks around the player were last looked at.
   std::optional<ChunkKey> chunks_checked_at;
   std::uint64_t chunks_checked_step = 0;
@@ -241,6 +245,7 @@ class GameServer : public RuleEvents {
   bool may_use_commands(const ClientSession& session) const;
   Map build_player_record(const Player& player) const;
   void apply_udp_moves();
+  void send_time_update(ClientSession& session, std::chrono::steady_clock::time_point now);
   void stop_idle_movers(std::chrono::steady_clock::time_point pass_start);
   void log_server_stats(int ticks, double elapsed);
 
@@ -250,8 +255,10 @@ class GameServer : public RuleEvents {
   ServerCommandLine options_;
   ServerEnvironmentSettings env_;
   asio::thread_pool workers_{2};
-  // Secret digests are slow on purpose; they queue here instead of holding up saves.
-  asio::thread_pool hasher_{1};
+  // Secret digests are slow on purpose; they queue here instead of holding up
+  // saves, one thread per core at a lowered priority, behind an admission check.
+  asio::thread_pool hasher_{hashing_thread_count()};
+  std::shared_ptr<HashQueue> hash_queue_ = std::make_shared<HashQueue>(hashing_thread_count());
 
   std::unique_ptr<Database> database_;
   std::unique_ptr<DatabaseEntityStore> entity_store_;
@@ -280,6 +287,7 @@ class GameServer : public RuleEvents {
   struct PlayersMemory {
     Signature signature{};
     std::chrono::steady_clock::time_point sent{};
+    std::size_t bytes = 0;  // of that datagram
   };
   std::unordered_map<std::int64_t, PlayersMemory> players_memory_;
   std::int64_t state_seq_ = 0;
@@ -331,7 +339,12 @@ auto GameServer::on_worker(F f) -> asio::awaitable<decltype(f())> {
 template <typename F>
 auto GameServer::on_hasher(F f) -> asio::awaitable<decltype(f())> {
   using R = decltype(f());
-  co_return co_await asio::co_spawn(hasher_, detail::call_on_executor<R>(std::move(f)), asio::use_awaitable);
+  auto lowered = [f = std::move(f)]() mutable {
+    lower_this_thread_priority();
+    return f();
+  };
+  co_return co_await asio::co_spawn(hasher_, detail::call_on_executor<R>(std::move(lowered)),
+                                    asio::use_awaitable);
 }
 
 }  // namespace morevanth

@@ -2,6 +2,7 @@
 // inventory flush.
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
@@ -25,6 +26,14 @@ using Clock = std::chrono::steady_clock;
 constexpr double STATE_FORCED_RESEND = 1.0;
 constexpr double TIME_UPDATE_GAP = 1.0;
 constexpr double PLAYERS_FORCED_RESEND = 0.5;
+// Shortest gap between two compact players_update datagrams to one receiver:
+// every third step at 60 steps a second (a little less, for timer jitter).
+constexpr double COMPACT_PLAYERS_GAP = 0.045;
+// In a crowd the datagrams grow with the players near the receiver; their rate
+// falls so that one receiver's players_update stays within this budget (a
+// datagram of 4 KB goes about five times a second). Remote players are
+// interpolated and the own position predicted between them.
+constexpr double COMPACT_PLAYERS_BYTES_PER_SECOND = 20000.0;
 
 double steady_now_seconds() {
   return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
@@ -130,11 +139,33 @@ std::shared_ptr<StatePass> GameServer::prepare_state_updates(int group, int grou
           return f->number;
         };
         // A state_delta receiver is sent only what it does not hold yet.
+        const bool delta = session->features.state_delta;
         packed.clear();
         for (const EncodedSnapshot* f : forms) packed.push_back(f->packed);
+        if (delta && udp_ && udp_->is_bound(r->id)) {
+          auto& pacing = session->player_entries;
+          for (std::size_t i = 0; i < players_in_list; ++i) {
+            packed[i] = pacing[ids[i]].choose(*players[i], packed[i], session->delta.held(ids[i]), now,
+                                              STATE_FORCED_RESEND);
+          }
+          if (pacing.size() > players_in_list) {
+            const auto listed = ids.begin() + static_cast<std::ptrdiff_t>(players_in_list);
+            std::erase_if(pacing, [&](const auto& entry) {
+              return std::find(ids.begin(), listed, entry.first) == listed;
+            });
+          }
+        }
         StateMessageForm form;
-        choose_state_entries(session->features.state_delta ? &session->delta : nullptr, r->layer_id, ids,
-                             packed, positions, form);
+        choose_state_entries(delta ? &session->delta : nullptr, r->layer_id, ids, packed, positions, form);
+        if (delta && !form.full && positions.empty() && form.removes.empty()) {
+          // Nothing the receiver does not hold: no message, and the clock at
+          // its usual pace.
+          session->last_state_signature = sig;
+          session->last_state_send = now;
+          if (!session->last_time_update || since(*session->last_time_update, now) >= TIME_UPDATE_GAP)
+            send_time_update(*session, now);
+          continue;
+        }
         std::vector<std::uint32_t> entries;
         entries.reserve(positions.size());
         for (std::size_t i : positions) entries.push_back(number(forms[i]));
@@ -142,11 +173,7 @@ std::shared_ptr<StatePass> GameServer::prepare_state_updates(int group, int grou
         pass->forms.push_back(std::move(form));
         outgoing.push_back(StatePass::Outgoing{session, sig, now, forms.size(), players_in_list});
       } else if (!session->last_time_update || since(*session->last_time_update, now) >= TIME_UPDATE_GAP) {
-        const std::string bytes =
-            Protocol::pack(Map{{"type", std::string(msg::TIME_UPDATE)}, {"game_time", world_->game_time()}});
-        metrics_.record_bytes(Stream::TimeUpdate, bytes.size());
-        session->connection->send(bytes);
-        session->last_time_update = now;
+        send_time_update(*session, now);
       }
     } catch (const std::exception& e) {
       log_category(
@@ -200,6 +227,14 @@ asio::awaitable<void> GameServer::finish_state_updates(std::shared_ptr<StatePass
   }
 }
 
+void GameServer::send_time_update(ClientSession& session, std::chrono::steady_clock::time_point now) {
+  const std::string bytes =
+      Protocol::pack(Map{{"type", std::string(msg::TIME_UPDATE)}, {"game_time", world_->game_time()}});
+  metrics_.record_bytes(Stream::TimeUpdate, bytes.size());
+  session.connection->send(bytes);
+  session.last_time_update = now;
+}
+
 void GameServer::send_players_updates() {
   if (sessions_.empty() || !udp_ || !udp_->running()) return;
   player_snapshots_.refresh_for_step(*entities_, steady_now_seconds(), steps_);
@@ -231,6 +266,14 @@ void GameServer::send_players_updates() {
       const Player* r = entities_->get_as<Player>(id);
       if (r == nullptr || !udp_->is_bound(id)) continue;
       compact = session->features.compact_players;
+      auto mem = players_memory_.find(id);
+      // A client that asked for the compact form predicts its own movement and
+      // interpolates the others: datagrams at the state stream's rate serve it.
+      if (compact && mem != players_memory_.end() &&
+          since(mem->second.sent, now) <
+              std::max(COMPACT_PLAYERS_GAP,
+                       static_cast<double>(mem->second.bytes) / COMPACT_PLAYERS_BYTES_PER_SECOND))
+        continue;
       list.clear();
       player_snapshots_.list_for(*entities_, *r, STATE_UPDATE_RADIUS, list);
       sig_parts.clear();
@@ -240,7 +283,6 @@ void GameServer::send_players_updates() {
         sig_parts.push_back(&it->second);
       }
       const Signature sig = signature_of(sig_parts);
-      auto mem = players_memory_.find(id);
       if (mem != players_memory_.end() && mem->second.signature == sig &&
           since(mem->second.sent, now) < PLAYERS_FORCED_RESEND) {
         continue;
@@ -288,7 +330,7 @@ void GameServer::send_players_updates() {
       players_seq_ = seq;
       if (!udp_->send_to_player(id, std::move(bytes))) continue;
       metrics_.record_bytes(Stream::PlayersUpdate, size);
-      players_memory_[id] = PlayersMemory{sig, now};
+      players_memory_[id] = PlayersMemory{sig, now, size};
     } catch (const std::exception&) {
       // One receiver's failure does not stop the pass.
     }

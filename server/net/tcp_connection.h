@@ -44,6 +44,8 @@ class TcpConnection : public std::enable_shared_from_this<TcpConnection> {
   const std::string& peer() const { return peer_; }
   std::uint64_t bytes_sent() const { return bytes_sent_; }
   std::size_t queued_bytes() const { return queued_bytes_; }
+  // The operating system's socket, for checks from other threads that read nothing.
+  int native_handle() { return socket_.is_open() ? static_cast<int>(socket_.native_handle()) : -1; }
 
  private:
   asio::awaitable<void> write_loop();

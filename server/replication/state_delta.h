@@ -33,6 +33,11 @@ class StateDeltaMemory {
   // Ids the receiver holds now.
   std::size_t size() const { return sent_.size(); }
   bool holds(std::int64_t id) const { return sent_.count(id) != 0; }
+  // The encoding of the entity as last sent; null when the receiver does not hold it.
+  std::shared_ptr<const std::string> held(std::int64_t id) const {
+    auto it = sent_.find(id);
+    return it == sent_.end() ? nullptr : it->second.bytes;
+  }
 
  private:
   struct Sent {

@@ -27,6 +27,9 @@ constexpr auto CHUNK_PASS = std::chrono::milliseconds(250);
 constexpr auto PING_PERIOD = std::chrono::seconds(5);
 constexpr auto STUCK_PERIOD = std::chrono::milliseconds(600);
 constexpr int CONNECT_ATTEMPTS = 5;
+// A server busy hashing other logins' secrets asks for a later try; those
+// refusals do not count as attempts, up to this many.
+constexpr int BUSY_RETRIES = 60;
 constexpr double STUCK_DISTANCE = 10.0;
 // The camera of a 1280 x 720 window at zoom 1, in tiles.
 constexpr int VIEW_TILES_W = 1280 / TILE_SIZE;
@@ -107,10 +110,18 @@ asio::awaitable<void> Bot::run(const Phase& phase) {
   bool ok = false;
   // The server bounds the logins in progress per address, and every bot comes
   // from this one: a bot turned away early tries again a little later.
+  int busy = 0;
   for (int attempt = 0; attempt < CONNECT_ATTEMPTS && !ok && phase != Phase::Stopping; ++attempt) {
-    if (attempt > 0) co_await pause(std::chrono::milliseconds(static_cast<int>(uniform(300.0, 1500.0))));
+    if (attempt > 0 || busy > 0)
+      co_await pause(std::chrono::milliseconds(static_cast<int>(uniform(300.0, 1500.0))));
     auto connecting = client_.connect(options_.host, options_.port, name_);
     ok = co_await std::move(connecting);
+    if (!ok && busy_.exchange(false) && busy < BUSY_RETRIES) {
+      refused_ = false;
+      ++busy;
+      --attempt;
+      continue;
+    }
     if (ok || refused_) break;
   }
   connect_ms_ = ms_between(started, Clock::now());
@@ -221,7 +232,11 @@ void Bot::on_message(Map message) {
     ++counters_.inventory_updates;
   } else if (type == msg::LOGIN_REFUSED) {
     refused_ = true;
-    console_print(fmt::format("❌ {} refused: {}", name_, message.get_str(field::MESSAGE_KEY)));
+    if (message.get_str(field::MESSAGE_KEY) == tr::LOGIN_SERVER_BUSY) {
+      busy_ = true;
+    } else {
+      console_print(fmt::format("❌ {} refused: {}", name_, message.get_str(field::MESSAGE_KEY)));
+    }
   } else if (type == msg::WELCOME) {
     welcome_time_ = now;
     position_ = Vec2{message.get_number(field::SPAWN_X), message.get_number(field::SPAWN_Y)};

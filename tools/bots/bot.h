@@ -105,6 +105,7 @@ class Bot {
   std::optional<Vec2> position_;
   bool dead_ = false;
   std::atomic<bool> refused_{false};                      // the server refused the login: no retry
+  std::atomic<bool> busy_{false};                         // ... because it was busy: retry later
   std::vector<std::pair<std::int64_t, Vec2>> resources_;  // nodes of the last state_update
   std::map<std::int64_t, Vec2> held_resources_;           // nodes a state_delta stream holds
   std::set<std::pair<int, int>> loaded_chunks_;

@@ -1,0 +1,106 @@
+// Pacing of players' entries in a state_delta stream: what players_update carries or
+// what drifts every step waits for the period; any other change goes at once.
+#include "server/replication/player_entry_pacing.h"
+
+#include <gtest/gtest.h>
+
+#include "shared/protocol.h"
+
+namespace morevanth {
+namespace {
+
+using Clock = PlayerEntryPacing::Clock;
+
+Map own_snapshot() {
+  return Map{{"id", 7},
+             {"type", 0},
+             {"x", 10.0},
+             {"y", 20.0},
+             {"vx", 0.0},
+             {"vy", 0.0},
+             {"layer_id", 0},
+             {"username", "ann"},
+             {"health", 100.0},
+             {"hunger", 90.0},
+             {"thirst", 80.0},
+             {"harvesting_target", Value()},
+             {"harvest_progress", 0.0},
+             {"facing_direction", "south"},
+             {"is_dead", false},
+             {"move_ack", 3},
+             {"move_age_ms", 12}};
+}
+
+std::shared_ptr<const std::string> encoded(const Map& m) {
+  return std::make_shared<const std::string>(Protocol::pack(m));
+}
+
+TEST(PlayerEntryPacing, FirstEntryGoesAndUnchangedBytesKeepTheHeldOne) {
+  PlayerEntryPacing pacing;
+  const Clock::time_point t0 = Clock::now();
+  const Map own = own_snapshot();
+  const auto first = encoded(own);
+  EXPECT_EQ(pacing.choose(own, first, nullptr, t0, 1.0), first) << "nothing held yet";
+  EXPECT_EQ(pacing.choose(own, encoded(own), first, t0 + std::chrono::milliseconds(50), 1.0), first);
+}
+
+TEST(PlayerEntryPacing, PacedFieldsWaitForThePeriodOthersGoAtOnce) {
+  struct Case {
+    const char* field;
+    Value value;
+    bool at_once;
+  };
+  const std::vector<Case> cases{{"x", 11.0, false},
+                                {"y", 19.5, false},
+                                {"vx", 200.0, false},
+                                {"vy", -141.4, false},
+                                {"facing_direction", "east", false},
+                                {"move_ack", 4, false},
+                                {"move_age_ms", 30, false},
+                                {"hunger", 89.9, false},
+                                {"thirst", 79.9, false},
+                                {"harvest_progress", 0.4, false},
+                                {"health", 95.0, false},
+                                {"cold", 4, false},
+                                {"layer_id", 1, true},
+                                {"is_dead", true, true},
+                                {"harvesting_target", 55, true},
+                                {"radiation", 3, false},
+                                {"max_health", 120.0, true},
+                                {"username", "bea", true}};
+  for (const Case& c : cases) {
+    PlayerEntryPacing pacing;
+    const Clock::time_point t0 = Clock::now();
+    const Map before = own_snapshot();
+    const auto held = encoded(before);
+    ASSERT_EQ(pacing.choose(before, held, nullptr, t0, 1.0), held);
+    Map after = before;
+    after.set(c.field, c.value);
+    const auto current = encoded(after);
+    const auto soon = pacing.choose(after, current, held, t0 + std::chrono::milliseconds(100), 1.0);
+    EXPECT_EQ(soon, c.at_once ? current : held) << c.field;
+    // Once the period is over, every change has gone.
+    const auto later = pacing.choose(after, current, soon, t0 + std::chrono::milliseconds(1000), 1.0);
+    EXPECT_EQ(later, current) << c.field;
+  }
+}
+
+TEST(PlayerEntryPacing, ThePeriodCountsFromTheLastEntrySent) {
+  PlayerEntryPacing pacing;
+  const Clock::time_point t0 = Clock::now();
+  Map own = own_snapshot();
+  auto held = encoded(own);
+  pacing.choose(own, held, nullptr, t0, 1.0);
+  // Standing still for 3 s: nothing changes, nothing is sent, the clock runs on.
+  EXPECT_EQ(pacing.choose(own, held, held, t0 + std::chrono::seconds(3), 1.0), held);
+  own.set("x", 50.0);
+  auto moved = encoded(own);
+  EXPECT_EQ(pacing.choose(own, moved, held, t0 + std::chrono::milliseconds(3100), 1.0), moved)
+      << "a second has passed since the last entry sent";
+  own.set("x", 60.0);
+  EXPECT_EQ(pacing.choose(own, encoded(own), moved, t0 + std::chrono::milliseconds(3200), 1.0), moved)
+      << "sent 0.1 s ago: waits";
+}
+
+}  // namespace
+}  // namespace morevanth
