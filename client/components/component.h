@@ -64,6 +64,10 @@ struct YSortEntry {
   float height = 0.0F;
   gfx::Color tint = gfx::kWhite;
   float rotation_deg = 0.0F;
+  // Walls only: the face dims while the local player stands in the band just
+  // behind it (its depth key is the wall's horizon line). False for a wall top
+  // and for a wall with another wall tile directly above it.
+  bool may_see_through = false;
 };
 
 // Everything a component sees of the current frame.

@@ -28,13 +28,18 @@ void SpriteBatch::add(const TextureRegion& r, float x, float y, float w, float h
            {x + w, y + h, r.u1, r.v0, tint}, {x, y + h, r.u0, r.v0, tint});
 }
 
-void SpriteBatch::add_centered(const TextureRegion& r, float cx, float cy, float w, float h, Color tint,
-                               float rotation_deg) {
+SpriteBatch::Quad SpriteBatch::centered_quad(const TextureRegion& r, float cx, float cy, float w, float h,
+                                             Color tint, float rotation_deg) {
   const float hw = w * 0.5F;
   const float hh = h * 0.5F;
   if (rotation_deg == 0.0F) {
-    add(r, cx - hw, cy - hh, w, h, tint);
-    return;
+    const float x = cx - hw;
+    const float y = cy - hh;
+    return {r.texture,
+            {{x, y, r.u0, r.v1, tint},
+             {x + w, y, r.u1, r.v1, tint},
+             {x + w, y + h, r.u1, r.v0, tint},
+             {x, y + h, r.u0, r.v0, tint}}};
   }
   const float rad = rotation_deg * std::numbers::pi_v<float> / 180.0F;
   const float c = std::cos(rad);
@@ -42,8 +47,23 @@ void SpriteBatch::add_centered(const TextureRegion& r, float cx, float cy, float
   auto corner = [&](float lx, float ly, float u, float v) {
     return SpriteVertex{cx + lx * c - ly * s, cy + lx * s + ly * c, u, v, tint};
   };
-  add_quad(r.texture, corner(-hw, -hh, r.u0, r.v1), corner(hw, -hh, r.u1, r.v1), corner(hw, hh, r.u1, r.v0),
-           corner(-hw, hh, r.u0, r.v0));
+  return {r.texture,
+          {corner(-hw, -hh, r.u0, r.v1), corner(hw, -hh, r.u1, r.v1), corner(hw, hh, r.u1, r.v0),
+           corner(-hw, hh, r.u0, r.v0)}};
+}
+
+void SpriteBatch::add_centered(const TextureRegion& r, float cx, float cy, float w, float h, Color tint,
+                               float rotation_deg) {
+  if (r.texture == 0) return;
+  quads_.push_back(centered_quad(r, cx, cy, w, h, tint, rotation_deg));
+  dirty_ = true;
+}
+
+void SpriteBatch::replace_centered(std::size_t index, const TextureRegion& r, float cx, float cy, float w,
+                                   float h, Color tint, float rotation_deg) {
+  if (index >= quads_.size() || r.texture == 0) return;
+  quads_[index] = centered_quad(r, cx, cy, w, h, tint, rotation_deg);
+  dirty_ = true;
 }
 
 void SpriteBatch::add_quad(std::uint32_t texture, const SpriteVertex& bl, const SpriteVertex& br,

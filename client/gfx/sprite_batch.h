@@ -44,6 +44,11 @@ class SpriteBatch {
   // A quad centred on (cx, cy), turned `rotation_deg` degrees anti-clockwise.
   void add_centered(const TextureRegion& region, float cx, float cy, float w, float h, Color tint = kWhite,
                     float rotation_deg = 0.0F);
+  // Rewrites quad `index` (in submission order) as add_centered would have
+  // added it; an index past the end or an invalid region is ignored. Lets a
+  // batch whose quads keep their order move a few of them without a rebuild.
+  void replace_centered(std::size_t index, const TextureRegion& region, float cx, float cy, float w, float h,
+                        Color tint = kWhite, float rotation_deg = 0.0F);
   // Any four corners: bottom-left, bottom-right, top-right, top-left.
   void add_quad(std::uint32_t texture, const SpriteVertex& bl, const SpriteVertex& br, const SpriteVertex& tr,
                 const SpriteVertex& tl);
@@ -66,6 +71,8 @@ class SpriteBatch {
     std::size_t first_quad;
     std::size_t quad_count;
   };
+  static Quad centered_quad(const TextureRegion& region, float cx, float cy, float w, float h, Color tint,
+                            float rotation_deg);
   void build_runs();
   void upload();
 

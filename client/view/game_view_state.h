@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "client/view/client_chunk.h"
+#include "client/view/remote_players.h"
 #include "client/view/room_masks.h"
 #include "shared/inventory.h"
 #include "shared/value.h"
@@ -271,7 +272,8 @@ struct GameViewState {
   ChatState chat;
   FeedbackState feedback;
   EnvironmentState environment;
-  RoomMaskState room_masks;  // worked out by the buildings, read by lighting and snow
+  RoomMaskState room_masks;           // worked out by the buildings, read by lighting and snow
+  RemotePlayersState remote_players;  // display positions and facings, eased each frame
   Inventory inventory{PLAYER_MAIN_SLOTS};
   std::vector<std::string> known_items;  // sorted, as the knowledge panel shows them
 };

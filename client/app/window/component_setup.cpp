@@ -5,6 +5,7 @@
 #include "client/app/window/morevanth_game.h"
 #include "client/components/bench/bench_route.h"
 #include "client/components/buildings/buildings_component.h"
+#include "client/components/characters/characters_component.h"
 #include "client/components/lighting/lighting_component.h"
 #include "client/components/minimap/minimap_component.h"
 #include "client/components/terrain/terrain_component.h"
@@ -18,6 +19,8 @@ void MorevanthGame::add_components() {
       std::make_unique<BenchRouteComponent>(BenchRouteSettings::from_environment(process_environment())));
   // 2. buildings: floors, walls for the y-sort, room masks
   components_.add(std::make_unique<BuildingsComponent>(runtime_root_ / "assets"));
+  // 4. Characters (local and remote players, name labels, snow).
+  effects_.set_characters(&components_.add(std::make_unique<CharactersComponent>(*assets_)));
   // 5. lighting: day and night, flashlights, room darkness, biome tint
   components_.add(std::make_unique<LightingComponent>());
   // 7b. minimap: after the HUD, before movement (clicks reach it after the overlay)

@@ -1,9 +1,11 @@
-// The game view's reactions as far as this window carries them out so far: the
-// time spent on each server message goes to the performance monitor. Sounds,
-// sprites and panels keep the do-nothing defaults until their components exist.
+// The game view's reactions as far as this window carries them out: the time
+// spent on each server message goes to the performance monitor; character
+// actions, remote visuals and weather go to the characters component. The
+// rest keep the do-nothing defaults until their components exist.
 #pragma once
 
 #include "client/components/terrain/terrain_component.h"
+#include "client/components/characters/characters_component.h"
 #include "client/services/performance_monitor.h"
 #include "client/view/view_effects.h"
 
@@ -24,9 +26,37 @@ class FrameViewEffects final : public ViewEffects {
     if (terrain_ != nullptr) terrain_->release_chunk_batch(key);
   }
 
+  // Characters.
+  void set_characters(CharactersComponent* characters) { characters_ = characters; }
+  bool has_character(std::string_view name) const override {
+    return characters_ != nullptr && characters_->has_character(name);
+  }
+  void play_remote_action(std::int64_t player_id, std::string_view action, bool restart) override {
+    if (characters_ != nullptr) characters_->play_remote_action(player_id, action, restart);
+  }
+  void play_local_action(std::string_view action, bool hold_last_frame) override {
+    if (characters_ != nullptr) characters_->play_local_action(action, hold_last_frame);
+  }
+  void stop_local_action() override {
+    if (characters_ != nullptr) characters_->stop_local_action();
+  }
+  void remove_remote_visuals(std::int64_t entity_id) override {
+    if (characters_ != nullptr) characters_->remove_remote_visuals(entity_id);
+  }
+  void create_snow_emitter() override {
+    if (characters_ != nullptr) characters_->create_snow_emitter();
+  }
+  void remove_snow_emitter() override {
+    if (characters_ != nullptr) characters_->remove_snow_emitter();
+  }
+  void enable_fog() override {
+    if (characters_ != nullptr) characters_->enable_fog();
+  }
+
  private:
   PerformanceMonitor& monitor_;
   TerrainComponent* terrain_ = nullptr;
+  CharactersComponent* characters_ = nullptr;
 };
 
 }  // namespace morevanth

@@ -25,7 +25,6 @@ constexpr auto FRAME_PERIOD = std::chrono::microseconds(1000000 / 60);
 
 constexpr gfx::Color BACKGROUND{0x0d, 0x1b, 0x2a, 255};
 constexpr gfx::Color HUD_SHADOW{0, 0, 0, 210};
-constexpr gfx::Color PLAYER_FALLBACK{255, 107, 53, 255};
 
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
@@ -154,16 +153,8 @@ void MorevanthGame::draw_frame() {
   part("Resource nodes");
   draw_sorted(frame);
   part("Sorted sprites");
-  // Until the character sprites exist, the player is the plain square the view
-  // falls back to when its sprite is missing.
   bool player_drawn = false;
   for (const YSortEntry& e : sorted_entries_) player_drawn = player_drawn || e.tier == SortTier::kLocalPlayer;
-  if (state.connection.welcomed && !player_drawn) {
-    constexpr float SIZE = 32.0F;
-    core_->scratch_shapes().add_rect(static_cast<float>(state.player.x) - SIZE / 2,
-                                     static_cast<float>(state.player.y) - SIZE / 2, SIZE, SIZE,
-                                     PLAYER_FALLBACK);
-  }
   part("Player");
   components_.draw(DrawPass::kHealthBars, frame);
   part("Health bars");
@@ -229,22 +220,19 @@ void MorevanthGame::draw_frame() {
   if (auto text = slow_frames_.on_frame(report, seconds_since(options_.started_at))) console_print(*text);
 }
 
-// Depth order: larger keys (higher on the screen) first; equal keys keep the
-// tier order (local player, remote players, walls, furniture, resources).
+// The depth-sorted pass over what the components collected, culled to the view
+// widened by four tiles.
 void MorevanthGame::draw_sorted(FrameContext& frame) {
+  constexpr float kSortMargin = 4.0F * TILE_SIZE;
   sorted_entries_.clear();
   components_.collect_sorted(frame, sorted_entries_);
-  if (sorted_entries_.empty()) return;
-  std::stable_sort(sorted_entries_.begin(), sorted_entries_.end(),
-                   [](const YSortEntry& a, const YSortEntry& b) {
-                     if (a.key != b.key) return a.key > b.key;
-                     return a.tier < b.tier;
-                   });
-  sorted_batch_.clear();
-  for (const YSortEntry& e : sorted_entries_) {
-    sorted_batch_.add_centered(e.region, e.center_x, e.center_y, e.width, e.height, e.tint, e.rotation_deg);
-  }
-  core_->draw(sorted_batch_);
+  gfx::ViewRect cull = world_camera_.view_rect();
+  cull.left -= kSortMargin;
+  cull.right += kSortMargin;
+  cull.bottom -= kSortMargin;
+  cull.top += kSortMargin;
+  ysort_.run(sorted_entries_, cull, sorted_batch_);
+  if (!sorted_batch_.empty()) core_->draw(sorted_batch_);
 }
 
 void MorevanthGame::draw_hud() {

@@ -14,9 +14,10 @@
 #include "client/app/child_process.h"
 #include "client/app/client_command_line.h"
 #include "client/app/connection_thread.h"
-#include "client/app/window/asset_manager.h"
 #include "client/app/window/frame_view_effects.h"
+#include "client/components/assets/asset_manager.h"
 #include "client/components/component_list.h"
+#include "client/components/ysort/ysort_pass.h"
 #include "client/gfx/render_core.h"
 #include "client/gfx/text_label.h"
 #include "client/gfx/window.h"
@@ -90,6 +91,7 @@ class MorevanthGame {
   ComponentList components_;
   std::vector<YSortEntry> sorted_entries_;
   gfx::SpriteBatch sorted_batch_{gfx::SpriteOrder::kSubmission};
+  YSortPass ysort_;
   std::uint64_t frame_counter_ = 0;
   double last_update_s_ = -1.0;
 

@@ -56,6 +56,8 @@ void build_wall_entries(const ClientChunk& chunk, const ClientChunk* below, cons
       e.height = height;
       const auto horizon = art.horizon(variant);
       e.key = horizon ? static_cast<double>(e.center_y) + (height / 2.0 - horizon->y) : e.center_y;
+      // A face may dim in front of the player unless another wall stands on it.
+      e.may_see_through = !top && (ly + 1 >= CHUNK_SIZE || chunk.wall_tile(lx, ly + 1) == 0);
       out.push_back(e);
     }
   }

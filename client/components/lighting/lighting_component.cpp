@@ -137,7 +137,13 @@ void LightingComponent::update_remote_cones(FrameContext& frame, bool on) {
     } else if (const auto a = direction_angle(e.get_str("facing_direction"))) {
       slot->facing = *a;
     }
-    place_cone(slot->light, std::round(e.get_number("x")), std::round(e.get_number("y")), slot->facing);
+    // The cone follows the character as drawn: its eased display position.
+    double x = e.get_number("x"), y = e.get_number("y");
+    if (const auto d = state.remote_players.display.find(id); d != state.remote_players.display.end()) {
+      x = d->second.x;
+      y = d->second.y;
+    }
+    place_cone(slot->light, std::round(x), std::round(y), slot->facing);
     switch_light(slot->light, on);
   }
   for (auto it = remotes_.begin(); it != remotes_.end();) {
