@@ -4,8 +4,8 @@
 // rest keep the do-nothing defaults until their components exist.
 #pragma once
 
-#include "client/components/terrain/terrain_component.h"
 #include "client/components/characters/characters_component.h"
+#include "client/components/terrain/terrain_component.h"
 #include "client/services/performance_monitor.h"
 #include "client/view/view_effects.h"
 
