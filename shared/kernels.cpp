@@ -101,4 +101,14 @@ double water_grid_min_distance(std::span<const std::int32_t> terrain_grid, int g
   return best;
 }
 
+int move_substep_count(double dx, double dy) {
+  const double longest = std::max(std::fabs(dx), std::fabs(dy));
+  if (!std::isfinite(longest)) return MAX_MOVE_SUBSTEPS;
+  if (longest >= MAX_MOVE_SUBSTEPS) return MAX_MOVE_SUBSTEPS;
+  constexpr double REMAINDER_IGNORED = 1e-9;
+  const double whole = std::floor(longest);
+  const int steps = static_cast<int>(whole) + (longest - whole > REMAINDER_IGNORED ? 1 : 0);
+  return std::clamp(steps, 1, MAX_MOVE_SUBSTEPS);
+}
+
 }  // namespace morevanth

@@ -15,6 +15,14 @@ namespace morevanth {
 inline constexpr double WATER_NONE = 1e18;
 inline constexpr double WATER_NONE_THRESHOLD = 1e17;
 
+// A move is checked in sub-steps of at most one pixel, and in at most this many.
+inline constexpr int MAX_MOVE_SUBSTEPS = 20;
+
+// Number of sub-steps a move of (dx, dy) px is checked in: one per pixel of the
+// longer component (a remainder up to 1e-9 px does not count), 1..20. A
+// non-finite move takes the most.
+int move_substep_count(double dx, double dy);
+
 // Index of the first blocked sub-step of a move, or `steps` when none is blocked.
 // Sub-step i probes (start + step * (i + 1)). `tile_data` is a tiles_h x tiles_w
 // grid of terrain ids (rows first; element 0 is tile (base_tile_x, base_tile_y))

@@ -1,24 +1,21 @@
 #include "server/collision/collision_manager.h"
 
-#include "shared/console.h"
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <system_error>
 #include <vector>
 
+#include "shared/collision_art.h"
+#include "shared/console.h"
 #include "shared/constants.h"
 
 namespace morevanth {
 namespace {
 
-// Resource tilesets of a biome directory, in loading order; each lives at
-// objects/<type>/<type>.tsx.
-constexpr std::array<std::string_view, 5> RESOURCE_OBJECT_TYPES = {"trees", "rocks", "iron_ore", "copper_ore",
-                                                                   "scrap_piles"};
-
-void log_line(const std::string& text) { console_print(text); }
+void log_line(const std::string& text) {
+  console_print(text);
+}
 
 bool dir_exists(const std::filesystem::path& path) {
   std::error_code ec;
@@ -98,8 +95,7 @@ void CollisionManager::load_building_assets(const std::filesystem::path& base_pa
     log_line("⚠️  Collision: Building assets directory not found: " + base_path.string());
     return;
   }
-  const int total_loaded =
-      load_tileset(BUILDING_GROUP, BRICK_WALL, base_path / "walls" / "brick" / "brick_wall.tsx");
+  const int total_loaded = load_tileset(BUILDING_GROUP, BRICK_WALL, base_path / BRICK_WALL_TILESET);
   if (total_loaded > 0) {
     log_line("✅ Collision: Loaded " + std::to_string(total_loaded) + " building collision shapes");
   }

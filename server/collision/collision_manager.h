@@ -13,8 +13,8 @@
 
 #include "server/collision/point_in_polygon.h"
 #include "server/collision/prepared_shape.h"
-#include "server/collision/shape_types.h"
-#include "server/collision/tileset_file.h"
+#include "shared/shape_types.h"
+#include "shared/tileset_file.h"
 
 namespace morevanth {
 

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "server/collision/shape_types.h"
+#include "shared/shape_types.h"
 
 namespace morevanth {
 

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "server/collision/shape_types.h"
+#include "shared/shape_types.h"
 
 struct GEOSGeom_t;
 struct GEOSPrepGeom_t;

@@ -187,6 +187,7 @@ void UdpChannel::stop() {
 void UdpChannel::set_token(std::int64_t player_id, std::string token) {
   std::lock_guard lock(mutex_);
   tokens_[player_id] = std::move(token);
+  newest_move_seq_.erase(player_id);
 }
 
 void UdpChannel::forget_player(std::int64_t player_id) {
@@ -194,6 +195,7 @@ void UdpChannel::forget_player(std::int64_t player_id) {
   tokens_.erase(player_id);
   bindings_.erase(player_id);
   latest_inputs_.erase(player_id);
+  newest_move_seq_.erase(player_id);
 }
 
 std::optional<UdpAddress> UdpChannel::binding(std::int64_t player_id) const {
@@ -262,6 +264,8 @@ void UdpChannel::handle_datagram(const char* data, std::size_t size, const UdpAd
       std::lock_guard lock(mutex_);
       auto it = tokens_.find(player_id);
       if (it == tokens_.end() || !tokens_match(token, it->second)) return;
+      auto bound = bindings_.find(player_id);
+      if (bound == bindings_.end() || !(bound->second == from)) newest_move_seq_.erase(player_id);
       bindings_[player_id] = from;
     }
     const std::string reply =
@@ -282,6 +286,13 @@ void UdpChannel::handle_datagram(const char* data, std::size_t size, const UdpAd
     std::lock_guard lock(mutex_);
     auto it = bindings_.find(player_id);
     if (it == bindings_.end() || !(it->second == from)) return;
+    if (input->move_seq > 0) {
+      auto [newest, fresh] = newest_move_seq_.try_emplace(player_id, input->move_seq);
+      if (!fresh) {
+        if (input->move_seq <= newest->second) return;
+        newest->second = input->move_seq;
+      }
+    }
     latest_inputs_[player_id] = *input;
   }
 }

@@ -77,6 +77,11 @@ class UdpChannel {
   std::unordered_map<std::int64_t, std::string> tokens_;
   std::unordered_map<std::int64_t, UdpAddress> bindings_;
   std::unordered_map<std::int64_t, MoveInput> latest_inputs_;
+  // The newest move sequence number taken from each player's bound address:
+  // an older datagram (reordered, or a late copy) would undo a newer input,
+  // such as a stop. A new binding or token starts the count afresh, since a
+  // new client starts its numbers again.
+  std::unordered_map<std::int64_t, std::int64_t> newest_move_seq_;
 
   std::atomic<std::uint64_t> datagrams_received_{0};
   std::atomic<std::uint64_t> bytes_sent_{0};

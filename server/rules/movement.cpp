@@ -122,16 +122,6 @@ int first_terrain_block(const RuleContext& ctx, int layer, double feet_x, double
 
 }  // namespace
 
-int move_substep_count(double dx, double dy) {
-  const double longest = std::max(std::fabs(dx), std::fabs(dy));
-  if (!std::isfinite(longest)) return MAX_MOVE_SUBSTEPS;
-  if (longest >= MAX_MOVE_SUBSTEPS) return MAX_MOVE_SUBSTEPS;
-  constexpr double REMAINDER_IGNORED = 1e-9;
-  const double whole = std::floor(longest);
-  const int steps = static_cast<int>(whole) + (longest - whole > REMAINDER_IGNORED ? 1 : 0);
-  return std::clamp(steps, 1, MAX_MOVE_SUBSTEPS);
-}
-
 void check_player_collision_after_move(RuleContext& ctx, Player& player, double dt) {
   if (!ctx.server_collision || player.is_dead) return;
   const double dx = player.vx * dt;

@@ -8,13 +8,14 @@
 #include <optional>
 #include <utility>
 
+#include "shared/kernels.h"  // move_substep_count, shared with the client's prediction
+
 namespace morevanth {
 
 struct RuleContext;
 class Player;
 
 inline constexpr double HOLE_BLOCK_RADIUS = 14.0;
-inline constexpr int MAX_MOVE_SUBSTEPS = 20;
 inline constexpr double RESOURCE_QUERY_RADIUS = 200.0;
 inline constexpr double FURNITURE_QUERY_RADIUS = 64.0;
 inline constexpr double HOLE_QUERY_RADIUS = 96.0;
@@ -51,10 +52,6 @@ std::optional<std::pair<double, double>> _find_nearest_walkable_xy(
     int max_radius_tiles = NEAREST_WALKABLE_DEFAULT_RADIUS);
 // An item may lie at the point itself (not a feet point).
 bool _is_drop_location_valid(const RuleContext& ctx, double x, double y, int layer);
-
-// Number of sub-steps a move of (dx, dy) px is checked in: one per pixel of the
-// longer component (a remainder up to 1e-9 px does not count), 1..20.
-int move_substep_count(double dx, double dy);
 
 // Pulls the player back to the last free sub-step of this tick's move
 // (velocity × dt); a blocked first sub-step leaves it where the tick started.

@@ -15,35 +15,12 @@
 #include "server/rules/movement_terrain.h"
 #include "server/rules/rule_context.h"
 #include "server/world/world.h"
+#include "shared/collision_art.h"
 #include "shared/constants.h"
 
 namespace morevanth {
 
 namespace {
-
-struct ResourceArt {
-  std::string_view object_type;
-  bool tree = false;
-  double default_w = 48.0;
-  double default_h = 48.0;
-};
-
-std::optional<ResourceArt> resource_art(std::string_view resource_type) {
-  if (resource_type == "tree") return ResourceArt{"trees", true, 192.0, 192.0};
-  if (resource_type == "rock") return ResourceArt{"rocks"};
-  if (resource_type == "iron_ore") return ResourceArt{"iron_ore"};
-  if (resource_type == "copper_ore") return ResourceArt{"copper_ore"};
-  if (resource_type == "scrap_pile") return ResourceArt{"scrap_piles", false, 64.0, 64.0};
-  return std::nullopt;
-}
-
-std::string_view furniture_art(std::string_view furniture_id) {
-  if (furniture_id == "furniture_chest") return "scrap_chest";
-  if (furniture_id == "furniture_smelter") return "scrap_furnace";
-  if (furniture_id == "furniture_solar_panel") return "scrap_solar_panel";
-  if (furniture_id == "furniture_battery") return "scrap_battery";
-  return {};
-}
 
 int wall_value(const World& world, long long tx, long long ty, int layer) {
   const Chunk* chunk = world.find_chunk(static_cast<int>(floor_div(tx, CHUNK_SIZE)),
@@ -72,31 +49,24 @@ std::string resource_shape_biome(const RuleContext& ctx, int layer) {
 bool point_in_resource(const RuleContext& ctx, const ResourceNode& node, std::string_view biome, double x,
                        double y) {
   if (ctx.collision == nullptr || !node.variant_id) return false;
-  const std::optional<ResourceArt> art = resource_art(node.resource_type);
+  const std::optional<ResourceArt> art = blocking_resource_art(node.resource_type);
   if (!art) return false;
   const int tile = *node.variant_id;
-  if (art->tree) {
-    return ctx.collision->check_collision(x, y, biome, art->object_type, node.x, node.y, tile, 96.0, 96.0,
-                                          192.0);
-  }
-  double w = art->default_w;
-  double h = art->default_h;
-  if (const auto size = ctx.collision->get_dimensions(biome, art->object_type, tile)) {
-    w = size->width;
-    h = size->height;
-  }
-  return ctx.collision->check_collision(x, y, biome, art->object_type, node.x, node.y, tile, w / 2.0, h / 2.0,
-                                        h);
+  const SpriteFrame frame = resource_sprite_frame(
+      *art, art->tree ? std::nullopt : ctx.collision->get_dimensions(biome, art->object_type, tile));
+  return ctx.collision->check_collision(x, y, biome, art->object_type, node.x, node.y, tile, frame.centre_x,
+                                        frame.centre_y, frame.height);
 }
 
 bool point_in_furniture(const RuleContext& ctx, const FurnitureEntity& piece, double x, double y) {
   if (ctx.collision == nullptr) return false;
-  const std::string_view art = furniture_art(piece.furniture_id);
+  const std::string_view art = furniture_art_name(piece.furniture_id);
   if (art.empty()) return false;
-  const std::string_view direction = piece.direction.empty() ? std::string_view("S") : piece.direction;
-  const int tile = ctx.collision->furniture_tile(art, direction).value_or(0);
+  const std::string_view direction = piece.direction.empty() ? FURNITURE_FALLBACK_DIRECTION : piece.direction;
+  const int tile = ctx.collision->furniture_tile(art, direction).value_or(FURNITURE_FALLBACK_TILE);
+  constexpr double half = FURNITURE_IMAGE_SIZE / 2.0;
   return ctx.collision->check_collision(x, y, CollisionManager::FURNITURE_GROUP, art, piece.x, piece.y, tile,
-                                        32.0, 32.0, 64.0);
+                                        half, half, FURNITURE_IMAGE_SIZE);
 }
 
 bool hole_blocks(const Hole& hole, double x, double y, bool include_finished, double radius) {
@@ -133,8 +103,8 @@ bool _point_collides_with_building_walls(const RuleContext& ctx, double x, doubl
   if (wall_value(ctx.world, *gx, *gy, layer) == 0) return false;
   // A wall with another wall south of it is drawn as the taller middle piece.
   const int tile = wall_value(ctx.world, *gx, *gy - 1, layer) != 0 ? 1 : 0;
-  double w = 32.0;
-  double h = 64.0;
+  double w = BRICK_WALL_DEFAULT_SIZE.width;
+  double h = BRICK_WALL_DEFAULT_SIZE.height;
   if (const auto size = ctx.collision->get_dimensions(CollisionManager::BUILDING_GROUP,
                                                       CollisionManager::BRICK_WALL, tile)) {
     w = size->width;

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "server/collision/prepared_shape.h"
-#include "server/collision/tileset_file.h"
+#include "shared/tileset_file.h"
 #include "shared/constants.h"
 #include "tests/fuzz/fuzz_check.h"
 

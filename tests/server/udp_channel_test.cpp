@@ -86,6 +86,51 @@ TEST_F(UdpChannelTest, OnlyTheBoundAddressMovesAndTheNewestInputWins) {
   EXPECT_FALSE(channel_->send_to_player(7, "x"));
 }
 
+TEST_F(UdpChannelTest, AMoveOlderThanTheNewestTakenIsDroppedUntilANewBinding) {
+  UdpTestSocket first;
+  first.send(port_, hello("0123456789abcdef0123456789abcdef"));
+  ASSERT_TRUE(first.receive().has_value());
+  auto move = [](double vx, std::int64_t seq) {
+    return Map{{"type", "move"}, {"player_id", 7}, {"vx", vx}, {"vy", 0.0}, {"move_seq", seq}};
+  };
+  // A stop (seq 5) taken by one step, then the walk it replaced arrives late.
+  first.send(port_, move(0.0, 5));
+  settle();
+  EXPECT_DOUBLE_EQ(channel_->take_inputs().at(7).vx, 0.0);
+  first.send(port_, move(200.0, 4));
+  first.send(port_, move(200.0, 5));  // a copy of the newest number is no newer
+  settle();
+  EXPECT_TRUE(channel_->take_inputs().empty());
+  // Moves without a number are not ordered and always count.
+  first.send(port_, move(50.0, 0));
+  settle();
+  EXPECT_DOUBLE_EQ(channel_->take_inputs().at(7).vx, 50.0);
+  first.send(port_, move(100.0, 6));
+  settle();
+  EXPECT_DOUBLE_EQ(channel_->take_inputs().at(7).vx, 100.0);
+
+  // A new client (new address) counts from 1 again.
+  UdpTestSocket second;
+  second.send(port_, hello("0123456789abcdef0123456789abcdef"));
+  ASSERT_TRUE(second.receive().has_value());
+  second.send(port_, move(-200.0, 1));
+  settle();
+  EXPECT_DOUBLE_EQ(channel_->take_inputs().at(7).vx, -200.0);
+  // The same client saying hello again keeps its count.
+  second.send(port_, hello("0123456789abcdef0123456789abcdef"));
+  ASSERT_TRUE(second.receive().has_value());
+  second.send(port_, move(10.0, 1));
+  settle();
+  EXPECT_TRUE(channel_->take_inputs().empty());
+  // A new login (new token) starts afresh too.
+  channel_->set_token(7, "fedcba9876543210fedcba9876543210");
+  second.send(port_, hello("fedcba9876543210fedcba9876543210"));
+  ASSERT_TRUE(second.receive().has_value());
+  second.send(port_, move(30.0, 1));
+  settle();
+  EXPECT_DOUBLE_EQ(channel_->take_inputs().at(7).vx, 30.0);
+}
+
 TEST(UdpChannel, InvalidPortFailsAndStopIsIdempotent) {
   UdpChannel bad("127.0.0.1", 0);
   EXPECT_FALSE(bad.start());

@@ -1,4 +1,4 @@
-#include "server/collision/tileset_file.h"
+#include "shared/tileset_file.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +70,42 @@ TEST(TilesetFile, ReadsImageSizesAndDirections) {
   EXPECT_EQ(data.tiles.at(2).direction, "N");
   EXPECT_FALSE(data.tiles.at(3).image.has_value());
   EXPECT_EQ(data.tiles.at(3).direction, "");
+}
+
+TEST(TilesetFile, ReadsTheHorizonPointBesideTheOutline) {
+  const TilesetData data = parse_tileset(R"(<tileset>
+    <tile id="1"><objectgroup>
+      <object id="1" name="collision" x="10" y="20"><polygon points="0,0 4,0 4,4"/></object>
+      <object id="2" name="horizon" x="95.5" y="174"><point/></object>
+    </objectgroup></tile>
+    <tile id="2"><objectgroup>
+      <object id="2" name="horizon" x="3" y="4"><point/></object>
+      <object id="3" name="collision" x="1" y="1" width="2" height="2"/>
+    </objectgroup></tile>
+    <tile id="3"><objectgroup><object id="1" x="1" y="1" width="2" height="2"/></objectgroup></tile>
+  </tileset>)");
+  // The point object never counts as an outline, wherever it stands.
+  EXPECT_EQ(data.tiles.at(1).horizon, (ShapePoint{95.5, 174.0}));
+  EXPECT_EQ(data.tiles.at(1).collision, (ShapePolygon{{10, 20}, {14, 20}, {14, 24}}));
+  EXPECT_EQ(data.tiles.at(2).horizon, (ShapePoint{3.0, 4.0}));
+  EXPECT_EQ(data.tiles.at(2).collision, (ShapePolygon{{1, 1}, {3, 1}, {3, 3}, {1, 3}}));
+  EXPECT_FALSE(data.tiles.at(3).horizon.has_value());
+  EXPECT_THROW(parse_tileset(R"(<tileset><tile id="0"><objectgroup>
+      <object name="horizon" x="1e300" y="0"><point/></object></objectgroup></tile></tileset>)"),
+               TilesetError);
+}
+
+TEST(TilesetFile, ShippedTreesCarryOutlineAndHorizon) {
+  const TilesetData data = read_tileset_file(std::filesystem::path(MOREVANTH_SOURCE_DIR) /
+                                             "assets/biomes/toxic_wasteland/objects/trees/trees.tsx");
+  ASSERT_FALSE(data.tiles.empty());
+  for (const auto& [id, tile] : data.tiles) {
+    SCOPED_TRACE(id);
+    ASSERT_TRUE(tile.horizon.has_value());
+    ASSERT_TRUE(tile.collision.has_value());
+    // The horizon lies on the ground line near the trunk's outline.
+    EXPECT_NEAR(tile.horizon->y, (*tile.collision)[0].y, 4.0);
+  }
 }
 
 TEST(TilesetFile, MalformedInputThrowsWithAReason) {

@@ -1,5 +1,7 @@
 // Reading of Tiled tileset (.tsx) files: per tile its id, its own image size,
-// its first usable collision outline and its `direction` property.
+// its first usable collision outline, its horizon point and its `direction`
+// property. Both programs read the same files through this one reader, so the
+// shapes the client predicts with are the shapes the server enforces.
 #pragma once
 
 #include <filesystem>
@@ -9,13 +11,16 @@
 #include <string>
 #include <string_view>
 
-#include "server/collision/shape_types.h"
+#include "shared/shape_types.h"
 
 namespace morevanth {
 
 struct TilesetTile {
   std::optional<ImageSize> image;
   std::optional<ShapePolygon> collision;
+  // Where the object meets the ground (the object named "horizon"), in image
+  // pixels; drawing order and reach tests measure from it.
+  std::optional<ShapePoint> horizon;
   std::string direction;  // empty when the tile declares none
 };
 

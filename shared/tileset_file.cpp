@@ -1,4 +1,4 @@
-#include "server/collision/tileset_file.h"
+#include "shared/tileset_file.h"
 
 #include <tinyxml2.h>
 
@@ -104,6 +104,25 @@ std::optional<ShapePolygon> object_shape(const XMLElement& object, const std::st
   return bounded_outline(std::move(polygon), context);
 }
 
+// The position of the first object named "horizon" (a point object, or any
+// object: its origin is taken).
+std::optional<ShapePoint> horizon_point(const XMLElement& tile, const std::string& context) {
+  for (const XMLElement* group = tile.FirstChildElement("objectgroup"); group != nullptr;
+       group = group->NextSiblingElement("objectgroup")) {
+    for (const XMLElement* object = group->FirstChildElement("object"); object != nullptr;
+         object = object->NextSiblingElement("object")) {
+      const char* name = object->Attribute("name");
+      if (name == nullptr || std::string_view(name) != "horizon") continue;
+      const ShapePoint p{real_attribute(*object, "x", context), real_attribute(*object, "y", context)};
+      if (!(std::fabs(p.x) <= MAX_OUTLINE_COORDINATE) || !(std::fabs(p.y) <= MAX_OUTLINE_COORDINATE)) {
+        throw TilesetError(context + ": horizon point lies outside the range of a tile image");
+      }
+      return p;
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<ImageSize> image_size(const XMLElement& tile) {
   const XMLElement* image = tile.FirstChildElement("image");
   if (image == nullptr) return std::nullopt;
@@ -167,6 +186,7 @@ TilesetData parse_tileset(std::string_view xml_text) {
     TilesetTile entry;
     entry.image = image_size(*tile);
     entry.collision = first_usable_shape(*tile, context);
+    entry.horizon = horizon_point(*tile, context);
     entry.direction = direction_property(*tile);
     // A tile id listed twice keeps its first definition.
     data.tiles.emplace(id, std::move(entry));
