@@ -99,6 +99,10 @@ class GameView {
   GameViewState& state() { return state_; }
   const GameViewState& state() const { return state_; }
   NetworkInbox& inbox() { return inbox_; }
+  // Seconds on the view's monotonic clock (the one snapshot times are taken on).
+  double monotonic_now() const { return clock_.monotonic(); }
+  // The transport's requests; null without a transport.
+  ViewRequests* requests() const { return requests_; }
 
   // The local player's id: the transport's once known, else the welcome's.
   std::int64_t local_player_id() const;

@@ -87,6 +87,9 @@ void GameView::apply_biome_assets(bool biome_changed) {
 void GameView::apply_layer_change(std::int64_t new_layer) {
   if ((new_layer != 0 && new_layer != 1) || new_layer == state_.connection.layer()) return;
   state_.connection.layer_id = new_layer;
+  // The switch moves the player by less than the divergence threshold at
+  // times: the first own snapshot of the new layer is taken as it is.
+  state_.reconciliation.snap_on_next_own_snapshot = true;
 
   const std::int64_t local = local_player_id();
   for (const auto& [id, e] : state_.world.entities) {

@@ -73,8 +73,22 @@ void GameView::update_authoritative_position(const Map& entity) {
   const auto pos = sane_position(entity, "x", "y");
   const double nx = pos ? pos->first : p.x;
   const double ny = pos ? pos->second : p.y;
+  if (const auto ack = int_field(entity, "move_ack")) {
+    r.server_move_ack = *ack;
+    r.server_move_ack_age_ms = finite_number(entity, "move_age_ms").value_or(0.0);
+  }
   const bool pushing = std::fabs(p.vx) > 0.01 || std::fabs(p.vy) > 0.01;
-  if (pushing && r.start_grace_timer <= 0.0 && r.have_server_position &&
+  // Snapshots keep coming while the server has not yet seen this velocity
+  // (others move, the clock runs): only once it has applied the move that
+  // started it does an unchanged position mean the player is stuck.
+  const bool velocity_applied =
+      r.velocity_start_seq && r.server_move_ack && *r.server_move_ack >= *r.velocity_start_seq;
+  // A server that holds the player still with a velocity is held back by
+  // something; with none it merely waits for input (a lost keep-alive).
+  const double svx = finite_number(entity, "vx").value_or(0.0);
+  const double svy = finite_number(entity, "vy").value_or(0.0);
+  const bool server_pushing = std::fabs(svx) > 0.01 || std::fabs(svy) > 0.01;
+  if (pushing && velocity_applied && server_pushing && r.start_grace_timer <= 0.0 && r.have_server_position &&
       std::fabs(nx - r.last_server_x) < 0.01 && std::fabs(ny - r.last_server_y) < 0.01) {
     ++r.server_stuck_ticks;
   } else {
@@ -82,16 +96,13 @@ void GameView::update_authoritative_position(const Map& entity) {
   }
   r.last_server_x = r.server_x = nx;
   r.last_server_y = r.server_y = ny;
-  r.server_vx = finite_number(entity, "vx").value_or(0.0);
-  r.server_vy = finite_number(entity, "vy").value_or(0.0);
+  r.server_vx = svx;
+  r.server_vy = svy;
   r.have_server_position = true;
-  if (!r.enable_client_prediction) {
+  if (!r.enable_client_prediction || (r.snap_on_next_own_snapshot && pos)) {
     p.x = nx;
     p.y = ny;
-  }
-  if (const auto ack = int_field(entity, "move_ack")) {
-    r.server_move_ack = *ack;
-    r.server_move_ack_age_ms = finite_number(entity, "move_age_ms").value_or(0.0);
+    r.snap_on_next_own_snapshot = false;
   }
 }
 

@@ -25,22 +25,27 @@ namespace morevanth {
 using EntityRef = std::shared_ptr<const Map>;
 using EntityTable = std::unordered_map<std::int64_t, EntityRef>;
 
-struct ChunkKey {
+// The client's chunk key has a name of its own: test programs link the server's
+// library too, whose chunk key differs in layout, and two types of one name
+// would share template code such as std::vector<ChunkKey> there.
+struct ClientChunkKey {
   std::int64_t layer = 0;
   std::int64_t x = 0;
   std::int64_t y = 0;
-  friend bool operator==(const ChunkKey&, const ChunkKey&) = default;
-  friend auto operator<=>(const ChunkKey&, const ChunkKey&) = default;
+  friend bool operator==(const ClientChunkKey&, const ClientChunkKey&) = default;
+  friend auto operator<=>(const ClientChunkKey&, const ClientChunkKey&) = default;
 };
+using ChunkKey = ClientChunkKey;
 
-struct ChunkKeyHash {
-  std::size_t operator()(const ChunkKey& k) const noexcept {
+struct ClientChunkKeyHash {
+  std::size_t operator()(const ClientChunkKey& k) const noexcept {
     std::uint64_t h = static_cast<std::uint64_t>(k.layer) * 0x9E3779B97F4A7C15ull;
     h ^= static_cast<std::uint64_t>(k.x) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
     h ^= static_cast<std::uint64_t>(k.y) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
     return static_cast<std::size_t>(h);
   }
 };
+using ChunkKeyHash = ClientChunkKeyHash;
 
 struct ConnectionState {
   std::optional<std::int64_t> world_seed;
@@ -92,6 +97,12 @@ struct ReconciliationState {
   double client_collision_lookahead_px = 1.0;
   double client_resource_collision_margin_px = 6.0;
   double player_feet_offset_y = 30.0;
+  // The sequence number of the move that started the current velocity: the
+  // server position only counts as stuck once the server has applied it.
+  std::optional<std::int64_t> velocity_start_seq;
+  // A layer switch moves the player far; the next own snapshot is taken as is.
+  bool snap_on_next_own_snapshot = false;
+  bool movement_diagnostics = false;  // the console movement lines (F5)
 };
 
 // What a resource looked like when last seen, so effects can play where it stood.

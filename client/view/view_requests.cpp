@@ -22,6 +22,14 @@ void NetworkViewRequests::send_move(double vx, double vy) {
   client_.send_move(vx, vy);
 }
 
+std::int64_t NetworkViewRequests::last_move_seq() const {
+  return client_.last_move_seq();
+}
+
+int NetworkViewRequests::ping_ms() const {
+  return client_.ping_ms();
+}
+
 void NetworkViewRequests::request_chunks(std::vector<std::string> keys, std::int64_t layer_id) {
   client_.send_chunk_request(std::move(keys), static_cast<int>(layer_id));
 }

@@ -19,6 +19,10 @@ class ViewRequests {
   virtual std::int64_t player_id() const = 0;
   virtual std::string username() const = 0;
   virtual void send_move(double vx, double vy) = 0;
+  // The sequence number of the last move sent (0 before the first).
+  virtual std::int64_t last_move_seq() const { return 0; }
+  // The last measured round trip in milliseconds (0 while unknown).
+  virtual int ping_ms() const { return 0; }
   // Chunk keys "x,y", nearest first.
   virtual void request_chunks(std::vector<std::string> keys, std::int64_t layer_id) = 0;
 };
@@ -31,6 +35,8 @@ class NetworkViewRequests final : public ViewRequests {
   std::int64_t player_id() const override;
   std::string username() const override;
   void send_move(double vx, double vy) override;
+  std::int64_t last_move_seq() const override;
+  int ping_ms() const override;
   void request_chunks(std::vector<std::string> keys, std::int64_t layer_id) override;
 
  private:

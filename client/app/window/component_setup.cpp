@@ -8,6 +8,7 @@
 #include "client/components/characters/characters_component.h"
 #include "client/components/lighting/lighting_component.h"
 #include "client/components/minimap/minimap_component.h"
+#include "client/components/movement/movement_component.h"
 #include "client/components/terrain/terrain_component.h"
 
 namespace morevanth {
@@ -25,6 +26,8 @@ void MorevanthGame::add_components() {
   components_.add(std::make_unique<LightingComponent>());
   // 7b. minimap: after the HUD, before movement (clicks reach it after the overlay)
   components_.add(std::make_unique<MinimapComponent>());
+  // 8. movement: the local player walks, predicted, and the camera follows
+  components_.add(std::make_unique<MovementComponent>());
 }
 
 FrameContext MorevanthGame::frame_context(double dt_s) {
