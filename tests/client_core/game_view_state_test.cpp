@@ -55,8 +55,13 @@ TEST(GameViewState, PlayersUpdateKeepsOnlyListedRemotePlayersAndCountsStuckTicks
   f.apply(welcome());
   f.apply(state_update(Array{player(7, 0, 0), player(8, 1, 1), player(9, 2, 2), resource(300, 0, 0)}));
   f.s().player.vx = 200.0;
+  // The server has applied the move that started this walk and still walks it.
+  f.s().reconciliation.velocity_start_seq = 4;
+  Map walking = player(7, 0, 0);
+  walking.set("vx", 200.0);
+  walking.set("move_ack", 4);
   for (int i = 0; i < 3; ++i) {
-    f.apply(Map{{"type", "players_update"}, {"players", Array{player(7, 0, 0), player(8, 3, 3)}}});
+    f.apply(Map{{"type", "players_update"}, {"players", Array{walking, player(8, 3, 3)}}});
   }
   const auto& w = f.s().world;
   EXPECT_TRUE(w.entities.contains(7));
