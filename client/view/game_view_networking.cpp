@@ -148,6 +148,7 @@ void GameView::process_network_message(Map message) {
 }
 
 void GameView::append_chat(ChatLine line) {
+  line.received_at = now();
   auto& messages = state_.chat.messages;
   messages.push_back(std::move(line));
   while (messages.size() > state_.chat.history_size) messages.pop_front();

@@ -188,6 +188,9 @@ struct ChatLine {
   std::string text;
   double timestamp = 0.0;  // wall-clock seconds
   std::string level;
+  // Monotonic seconds when this client received the line: its age on screen is
+  // timed from here, since the sender's clock need not agree with ours.
+  double received_at = 0.0;
 };
 
 struct ChatState {

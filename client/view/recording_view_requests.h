@@ -23,6 +23,7 @@ class RecordingViewRequests : public ViewRequests {
   std::vector<std::pair<double, double>> moves;  // the i-th has sequence number i + 1
   int ping = 0;
   std::vector<ChunkRequest> chunk_requests;
+  int respawns = 0;
 
   bool connected() const override { return is_connected; }
   std::int64_t player_id() const override { return id; }
@@ -30,6 +31,7 @@ class RecordingViewRequests : public ViewRequests {
   void send_move(double vx, double vy) override { moves.emplace_back(vx, vy); }
   std::int64_t last_move_seq() const override { return static_cast<std::int64_t>(moves.size()); }
   int ping_ms() const override { return ping; }
+  void send_respawn() override { ++respawns; }
   void request_chunks(std::vector<std::string> keys, std::int64_t layer_id) override {
     chunk_requests.push_back({std::move(keys), layer_id});
   }

@@ -18,6 +18,10 @@ std::string NetworkViewRequests::username() const {
   return client_.username();
 }
 
+void NetworkViewRequests::send_respawn() {
+  client_.send_respawn();
+}
+
 void NetworkViewRequests::send_move(double vx, double vy) {
   client_.send_move(vx, vy);
 }

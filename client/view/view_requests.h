@@ -23,6 +23,8 @@ class ViewRequests {
   virtual std::int64_t last_move_seq() const { return 0; }
   // The last measured round trip in milliseconds (0 while unknown).
   virtual int ping_ms() const { return 0; }
+  // Asks to come back to life after a death (no answer until the server's respawn).
+  virtual void send_respawn() {}
   // Chunk keys "x,y", nearest first.
   virtual void request_chunks(std::vector<std::string> keys, std::int64_t layer_id) = 0;
 };
@@ -37,6 +39,7 @@ class NetworkViewRequests final : public ViewRequests {
   void send_move(double vx, double vy) override;
   std::int64_t last_move_seq() const override;
   int ping_ms() const override;
+  void send_respawn() override;
   void request_chunks(std::vector<std::string> keys, std::int64_t layer_id) override;
 
  private:

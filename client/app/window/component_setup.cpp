@@ -6,9 +6,13 @@
 #include "client/components/bench/bench_route.h"
 #include "client/components/buildings/buildings_component.h"
 #include "client/components/characters/characters_component.h"
+#include "client/components/hud/chat_component.h"
+#include "client/components/hud/death_screen_component.h"
+#include "client/components/hud/hud_component.h"
 #include "client/components/lighting/lighting_component.h"
 #include "client/components/minimap/minimap_component.h"
 #include "client/components/movement/movement_component.h"
+#include "client/components/sound/sound_component.h"
 #include "client/components/terrain/terrain_component.h"
 
 namespace morevanth {
@@ -24,6 +28,13 @@ void MorevanthGame::add_components() {
   effects_.set_characters(&components_.add(std::make_unique<CharactersComponent>(*assets_)));
   // 5. lighting: day and night, flashlights, room darkness, biome tint
   components_.add(std::make_unique<LightingComponent>());
+  // 7. HUD, chat, death screen and sound
+  sound_ = &components_.add(std::make_unique<SoundComponent>(runtime_root_));
+  effects_.set_sound(sound_);
+  components_.add(std::make_unique<HudComponent>(
+      HudWiring{runtime_root_, &requests_, [this] { sound_->play_health_damage(); }}));
+  components_.add(std::make_unique<ChatComponent>());
+  components_.add(std::make_unique<DeathScreenComponent>(&requests_));
   // 7b. minimap: after the HUD, before movement (clicks reach it after the overlay)
   components_.add(std::make_unique<MinimapComponent>());
   // 8. movement: the local player walks, predicted, and the camera follows

@@ -1,10 +1,12 @@
 // The game view's reactions as far as this window carries them out: the time
 // spent on each server message goes to the performance monitor; character
-// actions, remote visuals and weather go to the characters component. The
-// rest keep the do-nothing defaults until their components exist.
+// actions, remote visuals and weather go to the characters component; terrain
+// batches to the terrain component; sounds to the sound component. The rest
+// keep the do-nothing defaults until their components exist.
 #pragma once
 
 #include "client/components/characters/characters_component.h"
+#include "client/components/sound/sound_component.h"
 #include "client/components/terrain/terrain_component.h"
 #include "client/services/performance_monitor.h"
 #include "client/view/view_effects.h"
@@ -53,10 +55,33 @@ class FrameViewEffects final : public ViewEffects {
     if (characters_ != nullptr) characters_->enable_fog();
   }
 
+  // Sound.
+  void set_sound(SoundComponent* sound) { sound_ = sound; }
+  void set_sound_biome(const std::string& assets_id) override {
+    if (sound_ != nullptr) sound_->set_biome(assets_id);
+  }
+  void play_harvest_sound(const std::string& resource_type, double x, double y) override {
+    if (sound_ != nullptr) sound_->play_harvest_at(resource_type, x, y);
+  }
+  void play_harvest_complete_sound(const std::string& resource_type, double x, double y,
+                                   bool attenuated) override {
+    if (sound_ != nullptr) sound_->play_harvest_complete_at(resource_type, x, y, attenuated);
+  }
+  void update_geiger(int radiation) override {
+    if (sound_ != nullptr) sound_->update_geiger(radiation);
+  }
+  void play_death_sound() override {
+    if (sound_ != nullptr) sound_->play_death();
+  }
+  double harvest_cooldown_s() const override {
+    return sound_ != nullptr ? sound_->harvest_cooldown_s() : ViewEffects::harvest_cooldown_s();
+  }
+
  private:
   PerformanceMonitor& monitor_;
   TerrainComponent* terrain_ = nullptr;
   CharactersComponent* characters_ = nullptr;
+  SoundComponent* sound_ = nullptr;
 };
 
 }  // namespace morevanth

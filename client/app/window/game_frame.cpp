@@ -183,10 +183,8 @@ void MorevanthGame::draw_frame() {
   monitor_.record_sprite_draw(sprite_ms / 1000.0);
 
   core_->begin_pass(ui_camera_, gfx::BlendMode::kAlpha);
-  draw_hud();
-  const double own_hud_ms = lap();
-  std::string ui_breakdown = fmt::format("title {:.2f}ms", own_hud_ms);
-  double ui_ms = own_hud_ms;
+  std::string ui_breakdown;
+  double ui_ms = 0.0;
   for (const auto& [pass, name] :
        {std::pair{DrawPass::kHud, "hud"}, std::pair{DrawPass::kChat, "chat"},
         std::pair{DrawPass::kPanels, "panels"}, std::pair{DrawPass::kMinimap, "minimap"},
@@ -194,8 +192,9 @@ void MorevanthGame::draw_frame() {
     components_.draw(pass, frame);
     const double ms = lap();
     ui_ms += ms;
-    ui_breakdown += fmt::format(", {} {:.2f}ms", name, ms);
+    ui_breakdown += fmt::format("{}{} {:.2f}ms", ui_breakdown.empty() ? "" : ", ", name, ms);
   }
+  draw_perf_overlay();
   core_->end_pass();
   ui_ms += lap();
   report.parts.push_back({"UI", ui_ms});
@@ -235,59 +234,27 @@ void MorevanthGame::draw_sorted(FrameContext& frame) {
   if (!sorted_batch_.empty()) core_->draw(sorted_batch_);
 }
 
-void MorevanthGame::draw_hud() {
-  const float width = static_cast<float>(window_->width());
-  const float height = static_cast<float>(window_->height());
-  gfx::SpriteBatch& sprites = core_->scratch_sprites();
-
-  if (gfx::FontAtlas* title_font = core_->font(gfx::FontStyle::kBold, 28)) {
-    if (title_label_.font() != title_font) {
-      title_label_.set_font(*title_font);
-      title_label_.set_text("MOREVANTH");
-      title_label_.set_anchor(gfx::AnchorX::kLeft, gfx::AnchorY::kTop);
-    }
-    title_label_.set_color(HUD_SHADOW);
-    title_label_.draw_into(sprites, 22.0F, height - 18.0F);
-    title_label_.set_color(gfx::kWhite);
-    title_label_.draw_into(sprites, 20.0F, height - 16.0F);
-  }
+// The F3 figures in the top-right corner, above everything else of the frame.
+void MorevanthGame::draw_perf_overlay() {
+  if (!show_overlay_) return;
   gfx::FontAtlas* small_font = core_->font(gfx::FontStyle::kRegular, 16);
   if (small_font == nullptr) return;
-  if (status_label_.font() != small_font) {
-    status_label_.set_font(*small_font);
-    status_label_.set_anchor(gfx::AnchorX::kLeft, gfx::AnchorY::kTop);
+  const float width = static_cast<float>(window_->width());
+  const float height = static_cast<float>(window_->height());
+  if (overlay_label_.font() != small_font) {
+    overlay_label_.set_font(*small_font);
+    overlay_label_.set_anchor(gfx::AnchorX::kRight, gfx::AnchorY::kTop);
   }
-  status_label_.set_text(status_text());  // rebuilt only when the text changes
-  status_label_.draw_into(sprites, 20.0F, height - 54.0F);
-
-  if (show_overlay_) {
-    if (overlay_label_.font() != small_font) {
-      overlay_label_.set_font(*small_font);
-      overlay_label_.set_anchor(gfx::AnchorX::kRight, gfx::AnchorY::kTop);
-    }
-    // Four refreshes a second keep the figures readable and the layout cached.
-    const double now = monitor_.snapshot().time_s;
-    if (now - last_overlay_refresh_ >= 0.25) {
-      last_overlay_refresh_ = now;
-      overlay_label_.set_text(overlay_text());
-    }
-    core_->scratch_shapes().add_rect(width - overlay_label_.width() - 28.0F,
-                                     height - overlay_label_.height() - 28.0F, overlay_label_.width() + 16.0F,
-                                     overlay_label_.height() + 16.0F, HUD_SHADOW);
-    overlay_label_.draw_into(sprites, width - 20.0F, height - 20.0F);
+  // Four refreshes a second keep the figures readable and the layout cached.
+  const double now = monitor_.snapshot().time_s;
+  if (now - last_overlay_refresh_ >= 0.25) {
+    last_overlay_refresh_ = now;
+    overlay_label_.set_text(overlay_text());
   }
-}
-
-std::string MorevanthGame::status_text() const {
-  if (network_.connected()) {
-    return fmt::format("{}  ·  {}:{}  ·  {} ms", options_.username, options_.host, options_.port,
-                       network_.ping_ms());
-  }
-  if (view_ && view_->state().connection.welcomed) return "Disconnected (offline)";
-  const auto outcome = connection_.outcome();
-  if (!connect_allowed_ || (outcome && *outcome != ConnectOutcome::connected))
-    return "Not connected (offline)";
-  return fmt::format("Connecting to {}:{}...", options_.host, options_.port);
+  core_->scratch_shapes().add_rect(width - overlay_label_.width() - 28.0F,
+                                   height - overlay_label_.height() - 28.0F, overlay_label_.width() + 16.0F,
+                                   overlay_label_.height() + 16.0F, HUD_SHADOW);
+  overlay_label_.draw_into(core_->scratch_sprites(), width - 20.0F, height - 20.0F);
 }
 
 std::string MorevanthGame::overlay_text() const {

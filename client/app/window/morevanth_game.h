@@ -17,6 +17,7 @@
 #include "client/app/window/frame_view_effects.h"
 #include "client/components/assets/asset_manager.h"
 #include "client/components/component_list.h"
+#include "client/components/sound/sound_component.h"
 #include "client/components/ysort/ysort_pass.h"
 #include "client/gfx/render_core.h"
 #include "client/gfx/text_label.h"
@@ -74,8 +75,7 @@ class MorevanthGame {
   void handle_event(const gfx::WindowEvent& event);
   void update_frame();
   void draw_frame();
-  void draw_hud();
-  std::string status_text() const;
+  void draw_perf_overlay();
   std::string overlay_text() const;
 
   GameOptions options_;
@@ -89,6 +89,7 @@ class MorevanthGame {
   FrameViewEffects effects_{monitor_};
   std::unique_ptr<GameView> view_;
   ComponentList components_;
+  SoundComponent* sound_ = nullptr;  // owned by components_
   std::vector<YSortEntry> sorted_entries_;
   gfx::SpriteBatch sorted_batch_{gfx::SpriteOrder::kSubmission};
   YSortPass ysort_;
@@ -100,8 +101,6 @@ class MorevanthGame {
   std::unique_ptr<AssetManager> assets_;
   gfx::Camera2D world_camera_;
   gfx::Camera2D ui_camera_;
-  gfx::TextLabel title_label_;
-  gfx::TextLabel status_label_;
   gfx::TextLabel overlay_label_;
   bool show_overlay_ = false;
 
