@@ -26,7 +26,7 @@ double wrap_day(double game_minutes) {
 
 }  // namespace
 
-std::string format_clock(double game_minutes) {
+std::string format_hud_clock(double game_minutes) {
   const double t = wrap_day(game_minutes);
   const int hours = static_cast<int>(std::floor(t / 60.0)) % 24;
   const int minutes = static_cast<int>(std::floor(std::fmod(t, 60.0)));

@@ -14,7 +14,7 @@ struct Rgba {
 };
 
 // "HH:MM" of a game time in minutes since midnight (any real value).
-std::string format_clock(double game_minutes);
+std::string format_hud_clock(double game_minutes);
 // Whole hours, minutes and seconds: "1h 2m 3s" from one hour on, else "2m 3s".
 std::string format_playtime(double seconds);
 // One decimal, as the zoom row shows it.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "client/services/i18n.h"
 #include "client/view/hud_format.h"
 
 namespace morevanth {
@@ -16,11 +17,16 @@ std::int64_t nearest(double v) {
 
 }  // namespace
 
-HudTextModel::HudTextModel(TranslateFn translate) : translate_(std::move(translate)) {}
+HudTextModel::HudTextModel(TranslateFn translate) : translate_(std::move(translate)) {
+  if (!translate_) {
+    translate_ = [](std::string_view key, std::string_view fallback, const Map& params) {
+      return get_i18n().t(key, fallback, params);
+    };
+  }
+}
 
 std::string HudTextModel::t(std::string_view key, std::string_view fallback, const Map& params) const {
-  if (translate_) return translate_(key, fallback, params);
-  return std::string(fallback);
+  return translate_(key, fallback, params);
 }
 
 bool HudTextModel::assign(std::string& field, std::string value) {
@@ -46,8 +52,8 @@ bool HudTextModel::tick(const HudInputs& in) {
         in.layer != 0 ? t("ui.layer.underground", "Underground") : t("ui.layer.surface", "Surface");
     changed |= assign(texts_.layer, t("ui.layer.status", "Layer: {layer}", Map{{"layer", name}}));
   }
-  changed |=
-      assign(texts_.time, t("ui.debug.time", "Time: {value}", Map{{"value", format_clock(in.game_time)}}));
+  changed |= assign(texts_.time,
+                    t("ui.debug.time", "Time: {value}", Map{{"value", format_hud_clock(in.game_time)}}));
   changed |= assign(texts_.zoom, t("ui.debug.zoom", "Zoom: {value}x", Map{{"value", format_zoom(in.zoom)}}));
 
   if (in.has_network) {

@@ -43,7 +43,8 @@ class HudTextModel {
  public:
   static constexpr int kRefreshEvery = 15;
 
-  explicit HudTextModel(TranslateFn translate);
+  // Without a translator, the process-wide translation table.
+  explicit HudTextModel(TranslateFn translate = nullptr);
 
   // One call per frame; the texts are recomputed on the 1st, 16th, 31st... call.
   // Returns whether any text changed.

@@ -28,7 +28,7 @@ TEST(HudFormat, ClockPlaytimeAndZoom) {
                                                    {1440.0, "00:00"},
                                                    {1500.5, "01:00"},
                                                    {-1.0, "23:59"}}) {
-    EXPECT_EQ(format_clock(c.minutes), c.text) << c.minutes;
+    EXPECT_EQ(format_hud_clock(c.minutes), c.text) << c.minutes;
   }
   struct PlayCase {
     double seconds;

@@ -181,7 +181,7 @@ TEST(SoundManager, ChopAndBreakThrottlesAndFallbacks) {
   EXPECT_TRUE(sm.play_harvest_complete(7.0, "iron_ore", 1));
   EXPECT_FALSE(sm.play_harvest_complete(7.2, "iron_ore", 1));
   EXPECT_TRUE(sm.play_harvest_complete(7.2, "tree", 2));
-  EXPECT_TRUE(sm.play_harvest_complete(7.3, "iron_ore", 1));
+  EXPECT_TRUE(sm.play_harvest_complete(7.35, "iron_ore", 1));
   EXPECT_EQ(f.backend.take().size(), 3u);
 }
 

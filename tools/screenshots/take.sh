@@ -69,6 +69,18 @@ chat() {
   sleep "${2:-2}"
 }
 
+# The world clock is the server's: one load bot, out of sight, can say the
+# command when the bots program is built; otherwise the photographer types it.
+set_time() {
+  if [ -x "$BUILD/bin/bots" ]; then
+    "$BUILD/bin/bots" -n 1 --spread areas -d 2 --settle 0 --port "$PORT" --prefix clock \
+      --chat-text "/time $1" --chat-interval 1 >>"$WORK/bots.log" 2>&1 || true
+    sleep 2
+  else
+    chat "/time $1"
+  fi
+}
+
 shot() {
   xdotool mousemove "${2:-1200}" "${3:-700}"
   sleep 0.5
@@ -77,11 +89,11 @@ shot() {
 }
 
 start_client
-chat "/time 12:00"
+set_time 12:00
 shot surface-day
-chat "/time 23:00" 3
+set_time 23:00
 shot night-flashlight
-chat "/time 12:00"
+set_time 12:00
 chat "/layer 1" 4
 shot underground
 chat "/layer 0" 3
@@ -92,7 +104,6 @@ stop_client
 sqlite3 "$WORK/world.db" \
   "UPDATE players SET data_json = json_set(data_json, '\$.health', 1.0, '\$.hunger', 0.0) WHERE username = 'Photographer';"
 start_client
-for _ in $(seq 1 30); do grep -q "YOU DIED\|player_death\|died" "$WORK/client.log" && break; sleep 1; done
-sleep 3
+sleep 12
 shot death-screen 640 410  # the mouse over the respawn button
 stop_client
