@@ -106,8 +106,6 @@ class GameView {
 
   // The local player's id: the transport's once known, else the welcome's.
   std::int64_t local_player_id() const;
-  // The view's monotonic clock in seconds (the time base of its popups and chat lines).
-  double monotonic_now() const { return clock_.monotonic(); }
   // The asset folder id of the biome on the current layer (empty without a biome).
   std::string resolve_biome_assets_id() const;
   // Resource ids in the cells within radius of (x, y); every id when the grid is empty.
