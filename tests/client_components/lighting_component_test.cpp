@@ -80,6 +80,13 @@ TEST_F(LightingTest, TheSceneIsMultipliedAndTheTintLaidOver) {
   EXPECT_NEAR(c.r, over(110, 200), 2);
   EXPECT_NEAR(c.g, over(180, 100), 2);
   EXPECT_NEAR(c.b, over(50, 40), 2);
+  // At 06:30 (ambient 230, flashlights off) the dimmed scene lies under the tint.
+  set_time(390, 0);
+  c = color_at(frame_with(), 0, 100);
+  EXPECT_EQ(lighting.lights_drawn(), 0u);
+  EXPECT_NEAR(c.r, over(110, 200 * 230 / 255), 2);
+  EXPECT_NEAR(c.g, over(180, 100 * 230 / 255), 2);
+  EXPECT_NEAR(c.b, over(50, 40 * 230 / 255), 2);
   state.environment.fog_enabled = false;
 }
 

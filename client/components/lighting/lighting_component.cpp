@@ -206,10 +206,43 @@ void LightingComponent::draw_light(FrameContext& frame) {
   in.cam_center = camera.position();
   in.view_size = {v.right - v.left, v.top - v.bottom};
 
-  core.begin_pass(camera, gfx::BlendMode::kAlpha);
-  if (in.changes_anything()) apply_->draw(core, in);
-  if (debug_wall_mask_) draw_wall_mask_debug(frame);
-  core.end_pass();
+  if (in.light == nullptr && !in.has_darkness()) {
+    draw_plain_light(frame, ambient, in.tint);
+  } else {
+    core.begin_pass(camera, gfx::BlendMode::kAlpha);
+    apply_->draw(core, in);
+    core.end_pass();
+  }
+  if (debug_wall_mask_) {
+    core.begin_pass(camera, gfx::BlendMode::kAlpha);
+    draw_wall_mask_debug(frame);
+    core.end_pass();
+  }
+}
+
+// Without flashlights or rooms in view only the ambient level and the tint are
+// left, which is the whole day. A software rasteriser blends two-source output on
+// a slow generic path (the full-screen pass cost several times the rest of the
+// frame), while multiplying by a colour and drawing a colour over are blends it
+// does fast: the result is the same, world × ambient × (1 − a) + tint × a.
+void LightingComponent::draw_plain_light(FrameContext& frame, int ambient, const glm::vec4& tint) {
+  gfx::RenderCore& core = frame.core;
+  const gfx::ViewRect v = frame.world_camera.view_rect();
+  const auto cover = [&](gfx::BlendMode mode, gfx::Color colour) {
+    core.begin_pass(frame.world_camera, mode);
+    core.scratch_shapes().add_rect(v.left, v.bottom, v.right - v.left, v.top - v.bottom, colour);
+    core.end_pass();
+  };
+  if (ambient < 255) {
+    const auto a = static_cast<std::uint8_t>(std::clamp(ambient, 0, 255));
+    cover(gfx::BlendMode::kMultiply, gfx::Color{a, a, a, 255});
+  }
+  if (tint.a > 0.0F) {
+    const auto byte = [](float f) {
+      return static_cast<std::uint8_t>(std::lround(std::clamp(f, 0.0F, 1.0F) * 255.0F));
+    };
+    cover(gfx::BlendMode::kAlpha, gfx::Color{byte(tint.r), byte(tint.g), byte(tint.b), byte(tint.a)});
+  }
 }
 
 void LightingComponent::draw_wall_mask_debug(FrameContext& frame) {

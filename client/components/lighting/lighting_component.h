@@ -58,6 +58,7 @@ class LightingComponent final : public Component {
   void switch_light(ConeLight& light, bool on);
   void update_remote_cones(FrameContext& frame, bool on);
   void draw_light(FrameContext& frame);
+  void draw_plain_light(FrameContext& frame, int ambient, const glm::vec4& tint);
   void draw_wall_mask_debug(FrameContext& frame);
 
   // The lights are declared before the layer that points at them, so the
