@@ -4,14 +4,9 @@
 
 #include <string>
 
-namespace morevanth {
+#include "client/view/screen_rect.h"
 
-struct ScreenRect {
-  float x = 0.0F, y = 0.0F, w = 0.0F, h = 0.0F;  // bottom-left corner and size
-  // Edges count as inside.
-  bool contains(float px, float py) const { return px >= x && px <= x + w && py >= y && py <= y + h; }
-  friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
-};
+namespace morevanth {
 
 struct DeathScreenLayout {
   float center_x = 0.0F, center_y = 0.0F;

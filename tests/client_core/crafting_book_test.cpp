@@ -7,31 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "client/services/i18n.h"
+#include "shipped_texts.h"
 
 namespace morevanth {
 namespace {
 
-const std::filesystem::path kI18n = std::filesystem::path(MOREVANTH_SOURCE_DIR) / "assets" / "i18n";
-
 // The shipped recipe book and translation tables, in the given language.
-struct ShippedBook {
-  I18n active;
-  I18n english{kI18n, "en", [](std::string_view) {}};
+struct ShippedBook : testing::ShippedTexts {
   CraftingBook book;
 
   explicit ShippedBook(std::string_view language)
-      : active(kI18n, language, [](std::string_view) {}),
+      : ShippedTexts(language),
         book(load_recipe_book(std::filesystem::path(MOREVANTH_SOURCE_DIR) / RECIPE_BOOK_PATH), texts()) {}
-
-  ItemTexts texts() {
-    return ItemTexts{
-        [this](std::string_view key, std::string_view fallback) { return active.t(key, fallback); },
-        [this](std::string_view key) -> std::optional<std::string> {
-          if (!english.has(key)) return std::nullopt;
-          return english.t(key);
-        }};
-  }
 
   std::map<CraftingSection, int> rows_per_section() {
     std::map<CraftingSection, int> n;

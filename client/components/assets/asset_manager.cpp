@@ -26,7 +26,8 @@ AssetCache<gfx::Image>::LoadResult load_pixels(const std::string& path) {
 
 AssetManager::AssetManager(const std::filesystem::path& runtime_root, LogSink log)
     : textures_("texture", load_texture, runtime_root, log),
-      images_("image", load_pixels, runtime_root, log) {}
+      images_("image", load_pixels, runtime_root, log),
+      item_icons_(runtime_root, log) {}
 
 std::optional<AtlasSprite> AssetManager::atlas_sprite(std::string_view path, bool quiet_if_missing) {
   const std::string key = normalize_asset_path(path, images_.root());

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "client/components/assets/item_icon_atlas.h"
 #include "client/gfx/image.h"
 #include "client/gfx/texture.h"
 #include "client/gfx/texture_atlas.h"
@@ -55,6 +56,8 @@ class AssetManager {
   gfx::TextureRegion atlas_generated(const std::string& key, const gfx::Image& image);
 
   gfx::TextureAtlas& world_atlas() { return world_atlas_; }
+  // Every item icon on one atlas of its own (panels, hotbar, pop-ups).
+  ItemIconAtlas& item_icons() { return item_icons_; }
   const std::filesystem::path& runtime_root() const { return textures_.root(); }
 
   // Empties every cache and forgets failures (atlas pages already filled stay).
@@ -67,6 +70,7 @@ class AssetManager {
   AssetCache<gfx::Texture> textures_;
   AssetCache<gfx::Image> images_;
   gfx::TextureAtlas world_atlas_{kWorldAtlasPageSize, 1};
+  ItemIconAtlas item_icons_;
   std::unordered_map<std::string, AtlasSprite> on_atlas_;  // normalised path -> placed image
 };
 
