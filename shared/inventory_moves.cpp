@@ -1,6 +1,9 @@
 #include "shared/inventory_moves.h"
 
+#include <string>
 #include <utility>
+
+#include "shared/messages.h"
 
 namespace morevanth {
 namespace {
@@ -52,6 +55,23 @@ bool apply_move(Inventory& inv, const StackLocation& src, const StackLocation& d
 }
 
 }  // namespace
+
+std::pair<Value, Value> stack_location_wire(const StackLocation& where) {
+  if (where.equip) {
+    return {Value(std::string(wire::SLOT_EQUIP)), Value(std::string(equipment_slot_name(where.equip_slot)))};
+  }
+  return {Value(std::string(wire::SLOT_MAIN)), Value(static_cast<std::int64_t>(where.slot))};
+}
+
+Map inventory_move_request(const StackLocation& src, const StackLocation& dst) {
+  auto [src_type, src_slot] = stack_location_wire(src);
+  auto [dst_type, dst_slot] = stack_location_wire(dst);
+  return Map{{field::TYPE, msg::INVENTORY_MOVE},
+             {field::SRC_TYPE, std::move(src_type)},
+             {field::SRC_SLOT, std::move(src_slot)},
+             {field::DST_TYPE, std::move(dst_type)},
+             {field::DST_SLOT, std::move(dst_slot)}};
+}
 
 void set_stack_at(Inventory& inventory, const StackLocation& where, std::optional<ItemStack> stack) {
   if (where.equip) {

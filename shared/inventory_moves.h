@@ -6,9 +6,11 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 
 #include "shared/inventory.h"
 #include "shared/item_types.h"
+#include "shared/value.h"
 
 namespace morevanth {
 
@@ -22,6 +24,13 @@ struct StackLocation {
   static StackLocation main(int index) { return StackLocation{false, index, EquipmentSlot::NONE}; }
   static StackLocation equipment(EquipmentSlot which) { return StackLocation{true, 0, which}; }
 };
+
+// How a request names a location: ("main", slot index) or ("equip", slot name),
+// the pair of src_type/src_slot or dst_type/dst_slot.
+std::pair<Value, Value> stack_location_wire(const StackLocation& where);
+
+// The `inventory_move` request for moving the stack at `src` onto `dst`.
+Map inventory_move_request(const StackLocation& src, const StackLocation& dst);
 
 // The stack at a location, or null (also for a location outside the inventory).
 const ItemStack* stack_at(const Inventory& inventory, const StackLocation& where);
