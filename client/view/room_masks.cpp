@@ -92,6 +92,36 @@ bool RoomMasks::under_roof(std::int64_t tx, std::int64_t ty) const {
   return at(dark_floor, tx, ty) != 0 || at(dark_wall, tx, ty) != 0 || at(dark_wall, tx, ty - 1) != 0;
 }
 
+std::vector<DarkRect> darkness_rects(const RoomMasks& m) {
+  std::vector<DarkRect> out;
+  if (!m.has_darkness() || m.bounds.empty()) return out;
+  const auto covered = [&](std::int64_t tx, std::int64_t ty) {
+    return m.at(m.dark_floor, tx, ty) != 0 || m.at(m.dark_wall, tx, ty) != 0;
+  };
+  const auto band = [&](std::int64_t tx, std::int64_t ty) {
+    return !covered(tx, ty) && m.at(m.dark_wall, tx, ty - 1) != 0;
+  };
+  const auto runs = [&](std::int64_t ty, const auto& in_run, float height) {
+    const std::int64_t x_end = m.bounds.min_x + m.bounds.width;
+    for (std::int64_t tx = m.bounds.min_x; tx < x_end;) {
+      if (!in_run(tx, ty)) {
+        ++tx;
+        continue;
+      }
+      const std::int64_t start = tx;
+      while (tx < x_end && in_run(tx, ty)) ++tx;
+      out.push_back({static_cast<float>(start * TILE_SIZE), static_cast<float>(ty * TILE_SIZE),
+                     static_cast<float>((tx - start) * TILE_SIZE), height});
+    }
+  };
+  const std::int64_t y_end = m.bounds.min_y + m.bounds.height;
+  for (std::int64_t ty = m.bounds.min_y; ty <= y_end; ++ty) {
+    if (ty < y_end) runs(ty, covered, static_cast<float>(TILE_SIZE));
+    runs(ty, band, static_cast<float>(WALL_FACE_BAND_PX));
+  }
+  return out;
+}
+
 RoomMasks compute_room_masks(const BuildingGrid& grid, std::int64_t player_tx, std::int64_t player_ty) {
   RoomMasks out;
   const TileBounds& b = grid.bounds();

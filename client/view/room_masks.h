@@ -86,6 +86,22 @@ struct RoomMasks {
   bool under_roof(std::int64_t tx, std::int64_t ty) const;
 };
 
+// How far a wall's face rises into the tile above it, in px.
+inline constexpr int WALL_FACE_BAND_PX = 18;
+
+// A world rectangle in px: lower-left corner and size.
+struct DarkRect {
+  float x = 0.0F;
+  float y = 0.0F;
+  float w = 0.0F;
+  float h = 0.0F;
+};
+
+// What the rooms' darkness covers, as few rectangles: the dark floor and dark
+// wall tiles whole, and the first WALL_FACE_BAND_PX of an uncovered tile above
+// a dark wall tile (the wall's face). Runs along a row become one rectangle.
+std::vector<DarkRect> darkness_rects(const RoomMasks& masks);
+
 // The four masks over the grid's bounds with the player on (ptx, pty). Without
 // a wall in the bounds every mask is absent; the room mask is absent unless the
 // player stands in an enclosed tile.

@@ -347,9 +347,7 @@ SHADERS = {
                                          "view_size", "offset"],
     "shaders/lights/cone_light_fs.glsl": ["ambient_brightness", "room_mask_enabled", "wall_mask_enabled",
                                          "room_mask", "wall_mask", "room_origin", "room_size", "tile_size"],
-    "shaders/lights/light_apply.frag": ["ambient", "use_light", "light_buffer", "darkness_enabled",
-                                       "dark_floor_mask", "dark_wall_mask", "room_origin", "room_size",
-                                       "tile_size", "cam_center", "view_size", "dark_alpha", "tint"],
+    "shaders/lights/light_multiply.frag": ["ambient", "light_buffer"],
 }
 
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "client/view/game_view_state.h"
+#include "shared/constants.h"
 
 namespace morevanth {
 namespace {
@@ -117,6 +118,48 @@ TEST(RoomMasks, UnderRoofCoversDarkFloorsAndTheInnerWallFaces) {
   EXPECT_FALSE(m.under_roof(3, 2));  // the bottom row stands on the south wall
   EXPECT_FALSE(m.under_roof(0, 0));
   EXPECT_FALSE(m.under_roof(99, 99));
+}
+
+// The darkness rectangles cover exactly the dark tiles and the wall faces'
+// band above them, each point at most once (an overlap would darken twice).
+TEST(RoomMasks, DarknessRectanglesCoverTheDarkTilesAndTheWallFaceBandOnce) {
+  const std::vector<std::vector<std::string>> scenes = {
+      {".......", ".WWWWW.", ".WFFFW.", ".WFFFW.", ".WFFFW.", ".WWWWW.", "......."},
+      {"WWWW", "WFFW", "WWWW"},
+      {"........", ".WWW.WW.", ".WFFFFW.", ".WWWWWW.", "........"},  // a gap: nothing dark
+  };
+  for (std::size_t n = 0; n < scenes.size(); ++n) {
+    SCOPED_TRACE(n);
+    const Scene s = scene(scenes[n]);
+    const RoomMasks m = compute_room_masks(s.grid, -5, -5);
+    const std::vector<DarkRect> rects = darkness_rects(m);
+    const auto dark_tile = [&](std::int64_t tx, std::int64_t ty) {
+      return m.at(m.dark_floor, tx, ty) != 0 || m.at(m.dark_wall, tx, ty) != 0;
+    };
+    int dark_points = 0;
+    for (std::int64_t ty = -2; ty <= m.bounds.height + 2; ++ty) {
+      for (std::int64_t tx = -2; tx <= m.bounds.width + 2; ++tx) {
+        for (const float dy : {0.5F, 17.5F, 18.5F, 31.5F}) {
+          const float x = static_cast<float>(tx * TILE_SIZE) + 16.0F,
+                      y = static_cast<float>(ty * TILE_SIZE) + dy;
+          const bool expected =
+              dark_tile(tx, ty) || (dy < WALL_FACE_BAND_PX && m.at(m.dark_wall, tx, ty - 1) != 0);
+          int hits = 0;
+          for (const DarkRect& r : rects)
+            hits += (x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h) ? 1 : 0;
+          EXPECT_EQ(hits, expected ? 1 : 0) << "tile " << tx << "," << ty << " +" << dy;
+          dark_points += expected ? 1 : 0;
+        }
+      }
+    }
+    EXPECT_EQ(dark_points == 0, rects.empty());
+    // Runs along a row are one rectangle: no two touch end to end.
+    for (const DarkRect& a : rects) {
+      for (const DarkRect& b : rects) {
+        EXPECT_FALSE(a.y == b.y && a.h == b.h && a.x + a.w == b.x) << a.x << "," << a.y;
+      }
+    }
+  }
 }
 
 TEST(RoomMasks, BoundsWidenTheViewAndAreCutTo160Tiles) {

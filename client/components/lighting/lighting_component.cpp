@@ -47,11 +47,11 @@ ConeLight flashlight(double facing) {
 void LightingComponent::setup(FrameContext& frame) {
   std::string error;
   cones_ = ConeLightLayer::create(frame.core.shader_dir(), &error);
-  if (cones_) apply_ = LightApplyPass::create(frame.core.shader_dir(), &error);
+  if (cones_) multiply_ = LightMultiplyPass::create(frame.core.shader_dir(), &error);
   if (!ready()) {
     console_print("❌ Lighting unavailable, the world is drawn unlit: {}", error);
     cones_.reset();
-    apply_.reset();
+    multiply_.reset();
   }
   local_ = flashlight(-90.0);
   if (cones_) cones_->add(local_);
@@ -73,7 +73,7 @@ void LightingComponent::resized(int width, int height) {
 void LightingComponent::shutdown() {
   cones_.reset();
   remotes_.clear();
-  apply_.reset();
+  multiply_.reset();
   light_buffer_.reset();
 }
 
@@ -181,37 +181,33 @@ void LightingComponent::draw_light(FrameContext& frame) {
   const int ambient = ambient_brightness(darkness_alpha(state.player.game_time, layer));
   cones_->set_ambient_brightness(static_cast<float>(ambient) / 255.0F);
 
-  LightApplyInput in;
-  in.ambient = static_cast<float>(ambient) / 255.0F;
+  // The lit picture is world x min(1, ambient + light) x (1 - room darkness),
+  // with the tint drawn over: each factor is its own plain blend. A software
+  // rasteriser does multiply and alpha blends on fast paths, while one pass
+  // with two-source blending cost it several times the rest of the frame.
   if (light_buffer_ && light_buffer_->complete() && cones_->visible_count(camera) > 0) {
     core.begin_pass(camera, gfx::BlendMode::kAdditive, light_buffer_.get());
     core.clear_target(gfx::kTransparent);
     core.set_blend(gfx::BlendMode::kAdditive);
     lights_drawn_ = cones_->render(camera);
     core.end_pass();
-    if (lights_drawn_ > 0) in.light = &light_buffer_->texture();
   }
-  if (!state.environment.low_gpu_mode) {
-    in.dark_floor = masks_.dark_floor();
-    in.dark_wall = masks_.dark_wall();
-    in.mask_origin = masks_.origin();
-    in.mask_size = masks_.size();
-    in.dark_alpha = static_cast<float>(room_darkness_alpha(ambient)) / 255.0F;
+  if (lights_drawn_ > 0) {
+    core.begin_pass(camera, gfx::BlendMode::kMultiply);
+    multiply_->draw(core, light_buffer_->texture(), static_cast<float>(ambient) / 255.0F);
+    core.end_pass();
+  } else if (ambient < 255) {
+    const auto a = static_cast<std::uint8_t>(std::clamp(ambient, 0, 255));
+    cover_view(frame, gfx::BlendMode::kMultiply, gfx::Color{a, a, a, 255});
   }
+  if (!state.environment.low_gpu_mode) draw_room_darkness(frame, room_darkness_alpha(ambient));
   if (const auto tint = biome_tint(state.connection.biome_id.value_or(""), state.environment.fog_enabled,
                                    state.player.radiation, state.player.cold, layer)) {
-    in.tint = glm::vec4(tint->r, tint->g, tint->b, tint->a) / 255.0F;
-  }
-  const gfx::ViewRect v = camera.view_rect();
-  in.cam_center = camera.position();
-  in.view_size = {v.right - v.left, v.top - v.bottom};
-
-  if (in.light == nullptr && !in.has_darkness()) {
-    draw_plain_light(frame, ambient, in.tint);
-  } else {
-    core.begin_pass(camera, gfx::BlendMode::kAlpha);
-    apply_->draw(core, in);
-    core.end_pass();
+    if (tint->a > 0) {
+      const auto byte = [](int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); };
+      cover_view(frame, gfx::BlendMode::kAlpha,
+                 gfx::Color{byte(tint->r), byte(tint->g), byte(tint->b), byte(tint->a)});
+    }
   }
   if (debug_wall_mask_) {
     core.begin_pass(camera, gfx::BlendMode::kAlpha);
@@ -220,29 +216,30 @@ void LightingComponent::draw_light(FrameContext& frame) {
   }
 }
 
-// Without flashlights or rooms in view only the ambient level and the tint are
-// left, which is the whole day. A software rasteriser blends two-source output on
-// a slow generic path (the full-screen pass cost several times the rest of the
-// frame), while multiplying by a colour and drawing a colour over are blends it
-// does fast: the result is the same, world × ambient × (1 − a) + tint × a.
-void LightingComponent::draw_plain_light(FrameContext& frame, int ambient, const glm::vec4& tint) {
-  gfx::RenderCore& core = frame.core;
+void LightingComponent::cover_view(FrameContext& frame, gfx::BlendMode mode, gfx::Color colour) {
   const gfx::ViewRect v = frame.world_camera.view_rect();
-  const auto cover = [&](gfx::BlendMode mode, gfx::Color colour) {
-    core.begin_pass(frame.world_camera, mode);
-    core.scratch_shapes().add_rect(v.left, v.bottom, v.right - v.left, v.top - v.bottom, colour);
-    core.end_pass();
-  };
-  if (ambient < 255) {
-    const auto a = static_cast<std::uint8_t>(std::clamp(ambient, 0, 255));
-    cover(gfx::BlendMode::kMultiply, gfx::Color{a, a, a, 255});
+  frame.core.begin_pass(frame.world_camera, mode);
+  frame.core.scratch_shapes().add_rect(v.left, v.bottom, v.right - v.left, v.top - v.bottom, colour);
+  frame.core.end_pass();
+}
+
+// The rectangles change with the masks (a wall placed or broken, the player
+// stepping into or out of a room) and their shade with the hour, so the batch
+// is rebuilt only then and otherwise drawn as it was uploaded.
+void LightingComponent::draw_room_darkness(FrameContext& frame, int alpha) {
+  const RoomMaskState& masks = frame.view.state().room_masks;
+  if (!masks.masks.has_darkness() || alpha <= 0) return;
+  const auto a = static_cast<std::uint8_t>(std::clamp(alpha, 0, 255));
+  if (darkness_revision_ != masks.revision || darkness_alpha_ != a) {
+    darkness_.clear();
+    for (const DarkRect& r : darkness_rects(masks.masks))
+      darkness_.add_rect(r.x, r.y, r.w, r.h, {0, 0, 0, a});
+    darkness_revision_ = masks.revision;
+    darkness_alpha_ = a;
   }
-  if (tint.a > 0.0F) {
-    const auto byte = [](float f) {
-      return static_cast<std::uint8_t>(std::lround(std::clamp(f, 0.0F, 1.0F) * 255.0F));
-    };
-    cover(gfx::BlendMode::kAlpha, gfx::Color{byte(tint.r), byte(tint.g), byte(tint.b), byte(tint.a)});
-  }
+  frame.core.begin_pass(frame.world_camera, gfx::BlendMode::kAlpha);
+  frame.core.draw(darkness_);
+  frame.core.end_pass();
 }
 
 void LightingComponent::draw_wall_mask_debug(FrameContext& frame) {

@@ -16,11 +16,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 #include "client/components/component.h"
 #include "client/components/lighting/cone_light.h"
-#include "client/components/lighting/light_apply_pass.h"
+#include "client/components/lighting/light_multiply_pass.h"
 #include "client/components/lighting/room_mask_textures.h"
 #include "client/gfx/render_target.h"
 #include "client/gfx/shape_batch.h"
@@ -39,9 +40,9 @@ class LightingComponent final : public Component {
   void resized(int width, int height) override;
   void shutdown() override;
 
-  // False when the cone or apply shaders could not be built: the world is
+  // False when the cone or light shaders could not be built: the world is
   // then drawn unlit (underground under a dark veil).
-  bool ready() const { return cones_ != nullptr && apply_ != nullptr; }
+  bool ready() const { return cones_ != nullptr && multiply_ != nullptr; }
   ConeLightLayer* cone_layer() { return cones_.get(); }
   const ConeLight& local_cone() const { return local_; }
   // The cone of a remote player, or null.
@@ -58,7 +59,8 @@ class LightingComponent final : public Component {
   void switch_light(ConeLight& light, bool on);
   void update_remote_cones(FrameContext& frame, bool on);
   void draw_light(FrameContext& frame);
-  void draw_plain_light(FrameContext& frame, int ambient, const glm::vec4& tint);
+  void cover_view(FrameContext& frame, gfx::BlendMode mode, gfx::Color colour);
+  void draw_room_darkness(FrameContext& frame, int alpha);
   void draw_wall_mask_debug(FrameContext& frame);
 
   // The lights are declared before the layer that points at them, so the
@@ -66,9 +68,12 @@ class LightingComponent final : public Component {
   ConeLight local_;
   std::unordered_map<std::int64_t, std::unique_ptr<Remote>> remotes_;
   std::unique_ptr<ConeLightLayer> cones_;
-  std::unique_ptr<LightApplyPass> apply_;
+  std::unique_ptr<LightMultiplyPass> multiply_;
   std::unique_ptr<gfx::RenderTarget> light_buffer_;
   RoomMaskTextures masks_;
+  gfx::ShapeBatch darkness_;
+  std::optional<std::uint64_t> darkness_revision_;
+  std::uint8_t darkness_alpha_ = 0;
   gfx::ShapeBatch debug_shapes_;
   bool debug_wall_mask_ = false;
   std::size_t lights_drawn_ = 0;

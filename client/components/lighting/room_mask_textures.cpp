@@ -21,8 +21,6 @@ bool RoomMaskTextures::sync(const RoomMaskState& state) {
   const int w = m.bounds.width, h = m.bounds.height;
   put(room_, m.room, w, h);
   put(wall_, m.wall, w, h);
-  put(dark_floor_, m.dark_floor, w, h);
-  put(dark_wall_, m.dark_wall, w, h);
   if (m.any()) {
     origin_ = {static_cast<float>(m.bounds.min_x * TILE_SIZE),
                static_cast<float>(m.bounds.min_y * TILE_SIZE)};

@@ -1,4 +1,5 @@
-// The room masks as one-texel-per-tile textures (R8), uploaded from the CPU
+// The room masks the flashlight cones are clipped by (the room the player is in
+// and its walls) as one-texel-per-tile textures (R8), uploaded from the CPU
 // copies in the view state whenever those change. A texture of unchanged size
 // is written in place; the others are created anew.
 #pragma once
@@ -19,9 +20,6 @@ class RoomMaskTextures {
 
   const gfx::Texture* room() const { return get(room_); }
   const gfx::Texture* wall() const { return get(wall_); }
-  const gfx::Texture* dark_floor() const { return get(dark_floor_); }
-  const gfx::Texture* dark_wall() const { return get(dark_wall_); }
-  bool has_darkness() const { return dark_floor() != nullptr || dark_wall() != nullptr; }
 
   // World px of the lower-left corner of texel (0, 0) and the size in tiles.
   glm::vec2 origin() const { return origin_; }
@@ -36,7 +34,7 @@ class RoomMaskTextures {
   static void put(Slot& slot, const std::vector<std::uint8_t>& mask, int width, int height);
 
   std::optional<std::uint64_t> revision_;
-  Slot room_, wall_, dark_floor_, dark_wall_;
+  Slot room_, wall_;
   glm::vec2 origin_{0.0F, 0.0F};
   glm::vec2 size_{0.0F, 0.0F};
 };
