@@ -32,7 +32,10 @@ std::string backup_file_name(std::time_t when, int serial) {
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
   std::string name = std::string("world-") + stamp;
-  if (serial > 0) name += "-" + std::to_string(serial);
+  if (serial > 0) {
+    name += '-';
+    name += std::to_string(serial);
+  }
   return name + ".db";
 }
 

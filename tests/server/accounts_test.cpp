@@ -30,7 +30,9 @@ TEST(AccountSecret, LoginSecretKinds) {
   for (const auto& [login, kind] : cases) {
     const LoginSecret s = login_secret(login);
     EXPECT_EQ(s.kind, kind);
-    if (kind != Kind::Valid) EXPECT_TRUE(s.text.empty());
+    if (kind != Kind::Valid) {
+      EXPECT_TRUE(s.text.empty());
+    }
   }
   EXPECT_EQ(login_secret(Map{{"secret", std::string(20, 'q')}}).text, std::string(20, 'q'));
 }
