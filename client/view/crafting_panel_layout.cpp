@@ -33,11 +33,13 @@ CraftingDetailLines crafting_detail_lines(const CraftingPanelLayout& layout, std
   const float last_center = layout.requires_y - CraftingDetailLines::kLineStep * static_cast<float>(lines);
   const float room_top = last_center - 9.0F - 8.0F;
   const float room_bottom = layout.craft_button.top() + 8.0F + CraftingDetailLines::kDescriptionRoom;
-  const float size = CraftingDetailLines::kPicture;
-  // Centred in the room left between the lines and the button; with too little
-  // room it sits just above the button and its description.
-  const float bottom =
-      room_top - room_bottom >= size ? std::floor((room_top + room_bottom - size) / 2.0F) : room_bottom;
+  // Centred in the room left between the lines and the button; with less room
+  // than a full picture it shrinks to the room, just above the description, so
+  // it never covers the ingredient lines.
+  const float room = room_top - room_bottom;
+  const float size = room >= CraftingDetailLines::kPicture ? CraftingDetailLines::kPicture
+                                                           : std::max(0.0F, std::floor(room));
+  const float bottom = room >= size ? std::floor((room_top + room_bottom - size) / 2.0F) : room_bottom;
   d.picture = ScreenRect{std::floor(layout.detail.x + (layout.detail.w - size) / 2.0F), bottom, size, size};
   d.description_top = bottom - 4.0F;
   return d;

@@ -33,8 +33,8 @@ struct CraftingPanelLayout {
 CraftingPanelLayout crafting_panel_layout(const ScreenRect& content);
 
 // The detail lines below the heading, one every 18 px: the inputs, then the
-// station line when the recipe names stations; then the 96-px picture and the
-// short description above the craft button.
+// station line when the recipe names stations; then the picture (96 px, less
+// where the room is short) and the short description above the craft button.
 struct CraftingDetailLines {
   static constexpr float kLineStep = 18.0F;
   static constexpr float kPicture = 96.0F;

@@ -103,14 +103,15 @@ TEST(CraftingPanelLayout, PictureSitsBetweenTheLinesAndTheButton) {
     ScreenRect content;
     std::size_t inputs;
     bool stations;
-    float picture_y;
+    float picture_y, picture_size;
   };
   // 1280x720: the room runs from 8 px under the last line (537 - 80 - 18 n - 9)
   // down to the button (173) + 8 + the description's 30.
   const std::vector<Case> cases = {
-      {"roomy, 3 inputs", {157, 117, 966, 432}, 3, false, 250},  // floor((386 + 211 - 96) / 2)
-      {"roomy, 4 inputs and stations", {157, 117, 966, 432}, 4, true, 232},
-      {"cramped: just above the button", {104, 100, 592, 346}, 4, true, 194},
+      {"roomy, 3 inputs", {157, 117, 966, 432}, 3, false, 250, 96},  // floor((386 + 211 - 96) / 2)
+      {"roomy, 4 inputs and stations", {157, 117, 966, 432}, 4, true, 232, 96},
+      // 800x600: 53 px between the lines (247) and the button's room (194).
+      {"cramped: smaller, above the button", {104, 100, 592, 346}, 4, true, 194, 53},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -119,8 +120,11 @@ TEST(CraftingPanelLayout, PictureSitsBetweenTheLinesAndTheButton) {
     EXPECT_EQ(d.first_line_y, l.requires_y - 18.0F);
     EXPECT_EQ(d.station_y, d.first_line_y - 18.0F * static_cast<float>(c.inputs));
     EXPECT_EQ(d.picture.y, c.picture_y);
-    EXPECT_EQ(d.picture.w, 96.0F);
-    EXPECT_EQ(d.picture.x + 48.0F, std::floor(l.detail.x + l.detail.w / 2.0F));
+    EXPECT_EQ(d.picture.w, c.picture_size);
+    EXPECT_EQ(d.picture.h, c.picture_size);
+    EXPECT_LE(d.picture.top(),
+              d.station_y - 9.0F - 8.0F + (c.stations ? 0.0F : 18.0F));  // clear of the lines
+    EXPECT_NEAR(d.picture.x + d.picture.w / 2.0F, l.detail.x + l.detail.w / 2.0F, 1.0F);
     EXPECT_GE(d.description_top - CraftingDetailLines::kDescriptionRoom, l.craft_button.top());
   }
 }
