@@ -9,6 +9,7 @@
 #include "server/entities/item_entity.h"
 #include "server/entities/resource_node.h"
 #include "shared/console.h"
+#include "shared/constants.h"
 
 namespace morevanth {
 
@@ -25,6 +26,12 @@ bool is_player(const Entity& e) {
   return dynamic_cast<const Player*>(&e) != nullptr;
 }
 
+// Players move between cells all the time; lists kept from the grid follow
+// them separately, so only the other kinds stamp the cells they enter or leave.
+bool tracked_in_grid(const Entity& e) {
+  return e.entity_type != ENTITY_TYPES::PLAYER;
+}
+
 }  // namespace
 
 EntityManager::EntityManager(EntityStore* store, std::filesystem::path loot_base_dir)
@@ -32,15 +39,16 @@ EntityManager::EntityManager(EntityStore* store, std::filesystem::path loot_base
 
 void EntityManager::file_entity(Slot& slot) {
   slot.cell = SpatialGrid::cell_of(slot.entity->x, slot.entity->y);
-  grid_.insert(slot.cell, slot.entity.get());
+  slot.tracked = tracked_in_grid(*slot.entity);
+  grid_.insert(slot.cell, slot.entity.get(), slot.tracked);
 }
 
 void EntityManager::refile(Slot& slot) {
   const GridCell now = SpatialGrid::cell_of(slot.entity->x, slot.entity->y);
   if (now == slot.cell) return;
-  grid_.remove(slot.cell, slot.entity.get());
+  grid_.remove(slot.cell, slot.entity.get(), slot.tracked);
   slot.cell = now;
-  grid_.insert(now, slot.entity.get());
+  grid_.insert(now, slot.entity.get(), slot.tracked);
 }
 
 void EntityManager::index_type(const Entity& e) {
@@ -104,7 +112,7 @@ void EntityManager::remove_entity(std::int64_t id) {
   auto it = entities_.find(id);
   if (it == entities_.end()) return;
   std::shared_ptr<Entity> entity = it->second.entity;
-  grid_.remove(it->second.cell, entity.get());
+  grid_.remove(it->second.cell, entity.get(), it->second.tracked);
   unindex_type(*entity);
   players_.erase(id);
   ticked_.erase(id);

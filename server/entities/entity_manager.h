@@ -142,6 +142,7 @@ class EntityManager {
   std::size_t entity_count() const { return entities_.size(); }
   std::size_t ticked_count() const { return ticked_.size(); }
   std::size_t grid_cell_count() const { return grid_.cell_count(); }
+  const SpatialGrid& grid() const { return grid_; }
   std::int64_t next_id() const { return next_id_; }
   bool is_dirty(std::int64_t id) const;
   std::size_t dirty_count() const;
@@ -164,7 +165,8 @@ class EntityManager {
  private:
   struct Slot {
     std::shared_ptr<Entity> entity;
-    GridCell cell;  // the cell it is filed under
+    GridCell cell;         // the cell it is filed under
+    bool tracked = false;  // filed as tracked (see SpatialGrid)
   };
 
   void file_entity(Slot& slot);

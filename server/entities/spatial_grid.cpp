@@ -27,20 +27,46 @@ GridCell SpatialGrid::cell_of(double x, double y) {
   return {cell_index(x), cell_index(y)};
 }
 
-void SpatialGrid::insert(GridCell cell, Entity* entity) {
-  cells_[pack(cell)].push_back(entity);
+void SpatialGrid::insert(GridCell cell, Entity* entity, bool tracked) {
+  Cell& c = cells_[pack(cell)];
+  c.members.push_back(entity);
+  if (tracked) {
+    ++c.tracked;
+    c.stamp = ++changes_;
+  }
 }
 
-bool SpatialGrid::remove(GridCell cell, Entity* entity) {
+bool SpatialGrid::remove(GridCell cell, Entity* entity, bool tracked) {
   auto it = cells_.find(pack(cell));
   if (it == cells_.end()) return false;
-  auto& members = it->second;
-  auto pos = std::find(members.begin(), members.end(), entity);
-  if (pos == members.end()) return false;
-  *pos = members.back();
-  members.pop_back();
-  if (members.empty()) cells_.erase(it);
+  Cell& c = it->second;
+  auto pos = std::find(c.members.begin(), c.members.end(), entity);
+  if (pos == c.members.end()) return false;
+  *pos = c.members.back();
+  c.members.pop_back();
+  if (tracked) {
+    --c.tracked;
+    c.stamp = ++changes_;
+  }
+  if (c.members.empty()) cells_.erase(it);
   return true;
+}
+
+std::size_t SpatialGrid::tracked_in(GridCell lo, GridCell hi) const {
+  std::size_t n = 0;
+  for_each_cell_in(lo, hi, [&](const Cell& c) { n += c.tracked; });
+  return n;
+}
+
+bool SpatialGrid::tracked_unchanged(GridCell lo, GridCell hi, std::uint64_t since, std::size_t count) const {
+  if (since == changes_) return true;
+  bool newer = false;
+  std::size_t n = 0;
+  for_each_cell_in(lo, hi, [&](const Cell& c) {
+    n += c.tracked;
+    newer = newer || c.stamp > since;
+  });
+  return !newer && n == count;
 }
 
 }  // namespace morevanth

@@ -41,6 +41,7 @@
 #include "server/database/world_lock.h"
 #include "server/entities/database_entity_store.h"
 #include "server/entities/entity_manager.h"
+#include "server/entities/nearby_entities.h"
 #include "server/game/server_metrics.h"
 #include "server/net/tcp_connection.h"
 #include "server/net/udp_channel.h"
@@ -104,6 +105,7 @@ struct ClientSession {
   std::size_t last_state_nearby = 0;
   std::size_t last_state_bytes = 0;
   StateDeltaMemory delta;  // what a state_delta connection holds
+  NearbyEntities nearby;   // the entities in its view, kept between passes
   // When players' entries are resent in the delta stream (by player id).
   std::unordered_map<std::int64_t, PlayerEntryPacing> player_entries;
   // Where and when the chunks around the player were last looked at.

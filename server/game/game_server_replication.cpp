@@ -51,7 +51,7 @@ double since(Clock::time_point t, Clock::time_point now) {
 struct StatePass {
   struct Outgoing {
     std::shared_ptr<ClientSession> session;
-    Signature signature;
+    std::optional<Signature> signature;  // none for a receiver told only changes
     Clock::time_point now;
     std::size_t entities = 0;
     std::size_t players = 0;
@@ -117,18 +117,25 @@ std::shared_ptr<StatePass> GameServer::prepare_state_updates(int group, int grou
       }
       const std::size_t players_in_list = forms.size();
       nearby.clear();
-      entities_->collect_entities_near(nearby, r->x, r->y, STATE_UPDATE_RADIUS, std::nullopt, r->layer_id);
-      std::sort(nearby.begin(), nearby.end(), [](const Entity* a, const Entity* b) { return a->id < b->id; });
+      session->nearby.collect(*entities_, r->x, r->y, STATE_UPDATE_RADIUS, r->layer_id, nearby);
       for (Entity* e : nearby) {
-        if (e->entity_type == ENTITY_TYPES::PLAYER) continue;
         forms.push_back(&snapshot_encodings_.of(*e));
         ids.push_back(e->id);
       }
-      sig_parts.clear();
-      for (const EncodedSnapshot* f : forms) sig_parts.push_back(&f->state_sig);
-      const Signature sig = signature_of(sig_parts);
+      // A state_delta receiver whose players' entries are paced is told what
+      // changed, and the comparison with what it holds finds that out: its
+      // list needs no digest. The others are sent a list when its digest
+      // changes (or a resend is due).
+      const bool delta = session->features.state_delta;
+      const bool paced = delta && udp_ && udp_->is_bound(r->id);
+      std::optional<Signature> sig;
+      if (!paced) {
+        sig_parts.clear();
+        for (const EncodedSnapshot* f : forms) sig_parts.push_back(&f->state_sig);
+        sig = signature_of(sig_parts);
+      }
       const auto now = Clock::now();
-      const bool changed = !session->last_state_signature || *session->last_state_signature != sig;
+      const bool changed = paced || !session->last_state_signature || session->last_state_signature != sig;
       if (changed || since(session->last_state_send, now) >= STATE_FORCED_RESEND) {
         auto number = [&](const EncodedSnapshot* f) {
           if (f->numbered_in != numbering) {
@@ -139,10 +146,9 @@ std::shared_ptr<StatePass> GameServer::prepare_state_updates(int group, int grou
           return f->number;
         };
         // A state_delta receiver is sent only what it does not hold yet.
-        const bool delta = session->features.state_delta;
         packed.clear();
         for (const EncodedSnapshot* f : forms) packed.push_back(f->packed);
-        if (delta && udp_ && udp_->is_bound(r->id)) {
+        if (paced) {
           auto& pacing = session->player_entries;
           for (std::size_t i = 0; i < players_in_list; ++i) {
             packed[i] = pacing[ids[i]].choose(*players[i], packed[i], session->delta.held(ids[i]), now,

@@ -1,6 +1,8 @@
 #include "server/replication/player_snapshots.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "server/entities/entity_manager.h"
@@ -19,8 +21,10 @@ bool own_only(std::string_view key) {
 
 void PlayerSnapshots::refresh(const EntityManager& entities, double now_seconds) {
   ++pass_;
+  placed_.clear();
   for (const auto& [id, player] : entities.players()) {
     Slot& slot = slots_[id];
+    placed_.push_back(Placed{id, player->x, player->y, player->layer_id, &slot});
     slot.pass = pass_;
     Map& own = slot.snap.own;
     player->write_fields(own);
@@ -41,7 +45,10 @@ void PlayerSnapshots::refresh(const EntityManager& entities, double now_seconds)
 }
 
 const Map& PlayerSnapshots::public_of(std::int64_t player_id) {
-  Slot& slot = slots_.at(player_id);
+  return public_of(slots_.at(player_id));
+}
+
+const Map& PlayerSnapshots::public_of(Slot& slot) {
   Map& pub = slot.snap.pub;
   if (slot.public_pass != pass_) {
     slot.public_pass = pass_;
@@ -53,18 +60,21 @@ const Map& PlayerSnapshots::public_of(std::int64_t player_id) {
   return pub;
 }
 
-void PlayerSnapshots::list_for(const EntityManager& entities, const Player& r, double radius,
+void PlayerSnapshots::list_for(const EntityManager& /*entities*/, const Player& r, double radius,
                                std::vector<const Map*>& out) {
   const double radius_sq = radius * radius;
-  for (const auto& [id, p] : entities.players()) {
-    if (id == r.id) {
-      out.push_back(&own_of(id));
-    } else if (p->layer_id == r.layer_id) {
-      const double dx = p->x - r.x;
-      const double dy = p->y - r.y;
-      if (dx * dx + dy * dy <= radius_sq) out.push_back(&public_of(id));
+  bool own = false;
+  for (const Placed& p : placed_) {
+    if (p.id == r.id) {
+      out.push_back(&p.slot->snap.own);
+      own = true;
+    } else if (p.layer == r.layer_id) {
+      const double dx = p.x - r.x;
+      const double dy = p.y - r.y;
+      if (dx * dx + dy * dy <= radius_sq) out.push_back(&public_of(*p.slot));
     }
   }
+  if (!own) throw std::out_of_range("no snapshot of player " + std::to_string(r.id));
 }
 
 }  // namespace morevanth

@@ -39,7 +39,8 @@ class PlayerSnapshots {
   const Map& public_of(std::int64_t player_id);
 
   // The receiver's own snapshot and every other player on its layer within
-  // `radius` of it, in registry order.
+  // `radius` of it, in registry order (as they stood at the last refresh; the
+  // receiver as it stands).
   void list_for(const EntityManager& entities, const Player& receiver, double radius,
                 std::vector<const Map*>& out);
 
@@ -49,7 +50,19 @@ class PlayerSnapshots {
     std::uint64_t pass = 0;
     std::uint64_t public_pass = 0;  // the refresh the public snapshot follows
   };
+  // Where each player stood at the refresh, in registry order: a list is
+  // drawn by walking this array rather than the registry and its players.
+  struct Placed {
+    std::int64_t id = 0;
+    double x = 0.0;
+    double y = 0.0;
+    int layer = 0;
+    Slot* slot = nullptr;
+  };
+  const Map& public_of(Slot& slot);
+
   std::unordered_map<std::int64_t, Slot> slots_;
+  std::vector<Placed> placed_;
   std::uint64_t pass_ = 0;
   std::uint64_t refreshed_step_ = 0;
 };

@@ -14,16 +14,41 @@ void StateDeltaMemory::diff(int layer, const std::vector<std::int64_t>& ids,
   out.removes.clear();
   out.full = !layer_ || *layer_ != layer;
   layer_ = layer;
+  auto unchanged = [](const std::shared_ptr<const std::string>& held,
+                      const std::shared_ptr<const std::string>& now) {
+    return held && now && (held == now || *held == *now);
+  };
+  if (!out.full && last_unique_ && ids == last_ids_) {
+    // The same ids as last time, each listed once: nothing left the view and
+    // only changed entries are looked up.
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      if (unchanged(last_held_[i], encodings[i])) continue;
+      out.upserts.push_back(i);
+      last_held_[i] = encodings[i];
+      sent_[ids[i]].bytes = encodings[i];
+    }
+    return;
+  }
   const std::uint64_t stamp = ++diffs_;
+  last_unique_ = true;
   for (std::size_t i = 0; i < ids.size(); ++i) {
     auto [it, inserted] = sent_.try_emplace(ids[i]);
     Sent& sent = it->second;
-    if (sent.seen == stamp) continue;  // listed twice: the first one stands
+    if (sent.seen == stamp) {
+      last_unique_ = false;  // listed twice: the first one stands
+      continue;
+    }
     sent.seen = stamp;
     const auto& now = encodings[i];
-    const bool same = !inserted && sent.bytes && now && (sent.bytes == now || *sent.bytes == *now);
+    const bool same = !inserted && unchanged(sent.bytes, now);
     if (!same || out.full) out.upserts.push_back(i);
     if (!same) sent.bytes = now;
+  }
+  last_ids_ = ids;
+  last_held_.clear();
+  if (last_unique_) {
+    last_held_.reserve(ids.size());
+    for (std::int64_t id : ids) last_held_.push_back(sent_.find(id)->second.bytes);
   }
   for (auto it = sent_.begin(); it != sent_.end();) {
     if (it->second.seen != stamp) {

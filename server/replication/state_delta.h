@@ -47,6 +47,12 @@ class StateDeltaMemory {
   std::optional<int> layer_;
   std::unordered_map<std::int64_t, Sent> sent_;
   std::uint64_t diffs_ = 0;
+  // The last list as given (ids and what is held for each, in list order).
+  // A receiver's list mostly comes back with the same ids in the same order;
+  // then the entries are compared in place, without a lookup per id.
+  std::vector<std::int64_t> last_ids_;
+  std::vector<std::shared_ptr<const std::string>> last_held_;
+  bool last_unique_ = false;  // no id was listed twice in the last list
 };
 
 }  // namespace morevanth

@@ -91,6 +91,15 @@ TEST(PlayerSnapshots, RefreshedInPlaceTheyEncodeAsAFreshBuildThroughEveryChange)
   snaps.list_for(entities, pb, 1536.0, list);
   EXPECT_EQ(list, (std::vector<const Map*>{&snaps.public_of(a), &snaps.own_of(b)}));
 
+  // Players are listed where the refresh found them; a player that came after
+  // it has no snapshot to list yet.
+  pa.x = 5000.0;
+  list.clear();
+  snaps.list_for(entities, pb, 1536.0, list);
+  EXPECT_EQ(list, (std::vector<const Map*>{&snaps.public_of(a), &snaps.own_of(b)}));
+  const auto c = entities.add_entity(std::make_unique<Player>(10.0, 20.0, "carol"));
+  EXPECT_THROW(snaps.list_for(entities, *entities.get_as<Player>(c), 1536.0, list), std::out_of_range);
+
   entities.remove_entity(b);
   snaps.refresh(entities, 101.0);
   EXPECT_THROW(snaps.own_of(b), std::out_of_range);

@@ -130,64 +130,78 @@ TEST(StateMessage, AnIdListedTwiceIsHeldOnce) {
 // A scripted session: entities appear, change, leave the view and the world,
 // the receiver changes layer, and reconnects (a new connection starts with an
 // empty memory). After every message, the delta receiver holds exactly what
-// the state_update receiver holds, snapshot for snapshot.
+// the state_update receiver holds, snapshot for snapshot. Lists come in a new
+// order each time, or in id order (then most lists repeat the last one's ids
+// and the memory compares them in place).
 TEST(StateMessage, DeltaReceiverAlwaysHoldsTheFullListProperty) {
-  for (std::uint64_t seed = 1; seed <= 40; ++seed) {
-    std::mt19937_64 rng(seed);
-    auto chance = [&rng](double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; };
-    struct Thing {
+  for (const bool shuffled : {true, false})
+    for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+      std::mt19937_64 rng(seed);
+      auto chance = [&rng](double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; };
+      struct Thing {
+        int layer = 0;
+        std::int64_t version = 0;
+        bool visible = true;
+        Encoded bytes;
+      };
+      std::map<std::int64_t, Thing> world;
+      std::int64_t next_id = 1;
+      auto spawn = [&](int layer) {
+        Thing t{layer, 1, true, nullptr};
+        t.bytes = snapshot(next_id, 1, layer);
+        world[next_id++] = t;
+      };
+      for (int i = 0; i < 12; ++i) spawn(static_cast<int>(i % 3 == 0));
       int layer = 0;
-      std::int64_t version = 0;
-      bool visible = true;
-      Encoded bytes;
-    };
-    std::map<std::int64_t, Thing> world;
-    std::int64_t next_id = 1;
-    auto spawn = [&](int layer) {
-      Thing t{layer, 1, true, nullptr};
-      t.bytes = snapshot(next_id, 1, layer);
-      world[next_id++] = t;
-    };
-    for (int i = 0; i < 12; ++i) spawn(static_cast<int>(i % 3 == 0));
-    int layer = 0;
-    auto memory = std::make_unique<StateDeltaMemory>();
-    Receiver full_receiver, delta_receiver;
-    for (int step = 0; step < 300; ++step) {
-      // The world moves on.
-      for (auto it = world.begin(); it != world.end();) {
-        Thing& t = it->second;
-        if (chance(0.02)) {
-          it = world.erase(it);  // gone from the world
-          continue;
+      auto memory = std::make_unique<StateDeltaMemory>();
+      Receiver full_receiver, delta_receiver;
+      for (int step = 0; step < 300; ++step) {
+        // In id order, half the steps keep the view as it was: some snapshots
+        // change, some are made again with the same bytes.
+        const bool quiet = !shuffled && chance(0.5);
+        for (auto it = world.begin(); quiet && it != world.end(); ++it) {
+          Thing& t = it->second;
+          if (chance(0.1))
+            t.bytes = snapshot(it->first, ++t.version, t.layer);
+          else if (chance(0.3))
+            t.bytes = snapshot(it->first, t.version, t.layer);
         }
-        if (chance(0.15)) t.bytes = snapshot(it->first, ++t.version, t.layer);
-        if (chance(0.05)) t.visible = !t.visible;  // walks out of (or into) range
-        ++it;
-      }
-      if (chance(0.3)) spawn(chance(0.3) ? 1 : 0);
-      if (chance(0.03)) layer = 1 - layer;
-      if (chance(0.02)) {
-        memory = std::make_unique<StateDeltaMemory>();  // reconnect
-        delta_receiver = Receiver{};
-      }
-      if (chance(0.3)) continue;  // no message this step (nothing telling changed)
-      std::vector<std::int64_t> ids;
-      std::vector<Encoded> enc;
-      for (const auto& [id, t] : world) {
-        if (t.layer == layer && t.visible) {
-          ids.push_back(id);
-          enc.push_back(t.bytes);
+        // Otherwise the world moves on.
+        for (auto it = world.begin(); !quiet && it != world.end();) {
+          Thing& t = it->second;
+          if (chance(0.02)) {
+            it = world.erase(it);  // gone from the world
+            continue;
+          }
+          if (chance(0.15)) t.bytes = snapshot(it->first, ++t.version, t.layer);
+          if (chance(0.05)) t.visible = !t.visible;  // walks out of (or into) range
+          ++it;
         }
+        if (!quiet && chance(0.3)) spawn(chance(0.3) ? 1 : 0);
+        if (!quiet && chance(0.03)) layer = 1 - layer;
+        if (!quiet && chance(0.02)) {
+          memory = std::make_unique<StateDeltaMemory>();  // reconnect
+          delta_receiver = Receiver{};
+        }
+        if (chance(0.3)) continue;  // no message this step (nothing telling changed)
+        std::vector<std::int64_t> ids;
+        std::vector<Encoded> enc;
+        for (const auto& [id, t] : world) {
+          if (t.layer == layer && t.visible) {
+            ids.push_back(id);
+            enc.push_back(t.bytes);
+          }
+        }
+        if (shuffled) std::shuffle(ids.begin(), ids.end(), rng);  // list order is not the id order
+        enc.clear();
+        for (std::int64_t id : ids) enc.push_back(world[id].bytes);
+        full_receiver.apply(message_for(nullptr, layer, ids, enc, step));
+        delta_receiver.apply(message_for(memory.get(), layer, ids, enc, step));
+        ASSERT_EQ(delta_receiver.held, full_receiver.held)
+            << "seed " << seed << " step " << step << (shuffled ? " shuffled" : " in order");
+        ASSERT_EQ(full_receiver.held.size(), ids.size());
       }
-      std::shuffle(ids.begin(), ids.end(), rng);  // list order is not the id order
-      enc.clear();
-      for (std::int64_t id : ids) enc.push_back(world[id].bytes);
-      full_receiver.apply(message_for(nullptr, layer, ids, enc, step));
-      delta_receiver.apply(message_for(memory.get(), layer, ids, enc, step));
-      ASSERT_EQ(delta_receiver.held, full_receiver.held) << "seed " << seed << " step " << step;
-      ASSERT_EQ(full_receiver.held.size(), ids.size());
     }
-  }
 }
 
 }  // namespace
