@@ -92,6 +92,9 @@ class Component {
 
   // Once, after the window, the render core and the view exist.
   virtual void setup(FrameContext& /*frame*/) {}
+  // Every input event, before any component may consume it: for what must
+  // happen whoever takes the event (a released key or button ends holding).
+  virtual void observe_event(const gfx::WindowEvent& /*event*/, FrameContext& /*frame*/) {}
   // An input event; true when consumed (no component below sees it).
   virtual bool on_event(const gfx::WindowEvent& /*event*/, FrameContext& /*frame*/) { return false; }
   // Once per frame after the network messages were applied.

@@ -7,6 +7,7 @@ void ComponentList::setup(FrameContext& frame) {
 }
 
 bool ComponentList::dispatch(const gfx::WindowEvent& event, FrameContext& frame) {
+  for (auto& c : components_) c->observe_event(event, frame);
   for (auto it = components_.rbegin(); it != components_.rend(); ++it) {
     if ((*it)->on_event(event, frame)) return true;
   }

@@ -21,7 +21,8 @@ class ComponentList {
   }
 
   void setup(FrameContext& frame);
-  // From the last component to the first; true when one consumed the event.
+  // Shows the event to every component (observe_event), then offers it from
+  // the last component to the first; true when one consumed the event.
   bool dispatch(const gfx::WindowEvent& event, FrameContext& frame);
   void update(FrameContext& frame);
   void collect_sorted(FrameContext& frame, std::vector<YSortEntry>& out);

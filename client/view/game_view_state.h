@@ -15,6 +15,7 @@
 
 #include "client/view/client_chunk.h"
 #include "client/view/remote_players.h"
+#include "client/view/resource_art.h"
 #include "client/view/room_masks.h"
 #include "shared/inventory.h"
 #include "shared/value.h"
@@ -265,19 +266,49 @@ struct InputState {
   bool mouse_pressed = false;                     // left button held in the world
   bool text_input_active = false;                 // the chat line or a search field takes the keys
   bool drill_locked = false;
+  bool show_movement_debug = false;  // the on-screen movement diagnostics (F4)
+};
+
+// A slot of the inventory panel: ("main", 0-39) or ("equip", slot name).
+struct PanelSlotRef {
+  std::string source;
+  Value slot;
+};
+
+// What the mouse points at and what is within reach, worked out by the
+// interaction rules each frame; labels, hints, the cursor and the keys read it.
+struct InteractionState {
+  std::optional<std::int64_t> hover_resource_id;
+  std::optional<std::int64_t> hover_furniture_id;
+  std::optional<std::int64_t> nearby_ladder_hole_id;  // a finished hole with a ladder within reach
+  std::optional<std::int64_t> nearby_furniture_id;    // a chest or smelter within reach
+  bool harvest_target_in_reach = false;               // the last harvest check found a target
+  // The resource the local player hits now and when the intent was last
+  // renewed (monotonic seconds), for the shake of the struck resource.
+  std::optional<std::int64_t> harvest_intent_target;
+  double harvest_intent_at = -1.0;
+  std::string furniture_direction = "S";  // facing of the next furniture placed
+  bool drill_preview_suppressed = false;  // right after a drill placement
 };
 
 // Which panels are open (the panels themselves keep their own state).
 struct PanelState {
   bool overlay_visible = false;
-  bool inventory_open = false;    // the inventory tab, or a chest or smelter view
-  bool minimap_expanded = false;  // M or a click on the map enlarges it; Escape collapses it
+  bool inventory_open = false;            // the inventory tab, or a chest or smelter view
+  bool minimap_expanded = false;          // M or a click on the map enlarges it; Escape collapses it
+  std::string overlay_tab = "inventory";  // "inventory", "knowledge" or "crafting"
+  // The inventory tab's left side: "player_preview", "chest" or "furnace", and
+  // the chest or smelter it shows.
+  std::string inventory_mode = "player_preview";
+  std::optional<std::int64_t> active_furniture_id;
+  std::optional<PanelSlotRef> hovered_slot;  // the slot under the mouse in the inventory panel
 };
 
 struct GameViewState {
   ConnectionState connection;
   InputState input;
   PanelState panels;
+  InteractionState interaction;
   LocalPlayerState player;
   ReconciliationState reconciliation;
   WorldMirror world;
@@ -290,6 +321,7 @@ struct GameViewState {
   RemotePlayersState remote_players;  // display positions and facings, eased each frame
   Inventory inventory{PLAYER_MAIN_SLOTS};
   std::vector<std::string> known_items;  // sorted, as the knowledge panel shows them
+  ResourceArtTable resource_art;         // filled by the object loader when the biome's art is read
 };
 
 }  // namespace morevanth
