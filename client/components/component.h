@@ -81,6 +81,8 @@ struct FrameContext {
   double now_s = 0.0;  // monotonic seconds since the game started
   double dt_s = 0.0;   // seconds since the previous frame's update
   std::uint64_t frame = 0;
+  // The window (cursor, text input, clipboard); null in tests without one.
+  gfx::Window* window = nullptr;
 };
 
 class Component {

@@ -44,8 +44,8 @@ void MorevanthGame::add_components() {
 FrameContext MorevanthGame::frame_context(double dt_s) {
   const double now =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - options_.started_at).count();
-  return FrameContext{*view_, *core_, world_camera_, ui_camera_, window_->width(), window_->height(),
-                      now,    dt_s,   frame_counter_};
+  return FrameContext{*view_, *core_, world_camera_,  ui_camera_,   window_->width(), window_->height(),
+                      now,    dt_s,   frame_counter_, window_.get()};
 }
 
 }  // namespace morevanth
