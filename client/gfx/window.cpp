@@ -147,6 +147,8 @@ void Window::poll_events(const std::function<void(const WindowEvent&)>& handler)
         out.type =
             e.type == SDL_MOUSEBUTTONDOWN ? WindowEvent::Type::kMouseDown : WindowEvent::Type::kMouseUp;
         out.button = e.button.button;
+        out.modifiers =
+            static_cast<std::uint16_t>(SDL_GetModState());  // Shift or Ctrl change what a click moves
         out.x = e.button.x;
         out.y = e.button.y;
         break;

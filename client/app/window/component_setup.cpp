@@ -12,6 +12,7 @@
 #include "client/components/lighting/lighting_component.h"
 #include "client/components/minimap/minimap_component.h"
 #include "client/components/movement/movement_component.h"
+#include "client/components/overlay/overlay_component.h"
 #include "client/components/sound/sound_component.h"
 #include "client/components/terrain/terrain_component.h"
 
@@ -31,12 +32,16 @@ void MorevanthGame::add_components() {
   // 7. HUD, chat, death screen and sound
   sound_ = &components_.add(std::make_unique<SoundComponent>(runtime_root_));
   effects_.set_sound(sound_);
-  components_.add(std::make_unique<HudComponent>(
+  HudComponent& hud = components_.add(std::make_unique<HudComponent>(
       HudWiring{runtime_root_, &requests_, [this] { sound_->play_health_damage(); }}));
   components_.add(std::make_unique<ChatComponent>());
   components_.add(std::make_unique<DeathScreenComponent>(&requests_));
   // 7b. minimap: after the HUD, before movement (clicks reach it after the overlay)
   components_.add(std::make_unique<MinimapComponent>());
+  // 7c. hotbar and overlay: above the minimap (an open overlay takes every click)
+  effects_.set_overlay(&components_.add(std::make_unique<OverlayComponent>(
+      OverlayWiring{runtime_root_, assets_.get(), &requests_, overlay_keys_from_settings(),
+                    [&hud](float y) { hud.set_hotbar_y(y); }})));
   // 8. movement: the local player walks, predicted, and the camera follows
   components_.add(std::make_unique<MovementComponent>());
 }

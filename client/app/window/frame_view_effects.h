@@ -1,11 +1,13 @@
 // The game view's reactions as far as this window carries them out: the time
 // spent on each server message goes to the performance monitor; character
 // actions, remote visuals and weather go to the characters component; terrain
-// batches to the terrain component; sounds to the sound component. The rest
-// keep the do-nothing defaults until their components exist.
+// batches to the terrain component; sounds to the sound component; known
+// items, furniture states and closing to the overlay. The rest keep the
+// do-nothing defaults until their components exist.
 #pragma once
 
 #include "client/components/characters/characters_component.h"
+#include "client/components/overlay/overlay_component.h"
 #include "client/components/sound/sound_component.h"
 #include "client/components/terrain/terrain_component.h"
 #include "client/services/performance_monitor.h"
@@ -77,11 +79,28 @@ class FrameViewEffects final : public ViewEffects {
     return sound_ != nullptr ? sound_->harvest_cooldown_s() : ViewEffects::harvest_cooldown_s();
   }
 
+  // Panels.
+  void set_overlay(OverlayComponent* overlay) { overlay_ = overlay; }
+  void set_known_items(const std::vector<std::string>& items) override {
+    if (overlay_ != nullptr) overlay_->set_known_items(items);
+  }
+  void add_known_item(const std::string& item_id) override {
+    if (overlay_ != nullptr) overlay_->add_known_item(item_id);
+  }
+  void apply_furniture_state(std::int64_t entity_id, const std::string& /*furniture_id*/,
+                             const Map& state) override {
+    if (overlay_ != nullptr) overlay_->apply_furniture_state(entity_id, state);
+  }
+  void close_overlay() override {
+    if (overlay_ != nullptr) overlay_->close_overlay();
+  }
+
  private:
   PerformanceMonitor& monitor_;
   TerrainComponent* terrain_ = nullptr;
   CharactersComponent* characters_ = nullptr;
   SoundComponent* sound_ = nullptr;
+  OverlayComponent* overlay_ = nullptr;
 };
 
 }  // namespace morevanth

@@ -1,0 +1,68 @@
+// The hotbar drawn by the real render core, read back: at the bottom centre
+// of the window, the selected slot lit, a click on another slot moving the light.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "client/components/overlay/overlay_component.h"
+#include "client/view/game_view.h"
+#include "client/view/recording_view_requests.h"
+#include "client_gfx/gl_test_window.h"
+
+namespace morevanth {
+namespace {
+
+using gfx::testing::GlTest;
+
+class OverlayRenderTest : public GlTest {
+ protected:
+  GameView view;
+  RecordingViewRequests requests;
+  std::unique_ptr<AssetManager> assets = std::make_unique<AssetManager>(MOREVANTH_SOURCE_DIR, nullptr);
+  gfx::Camera2D world = gfx::Camera2D(gfx::testing::kWindowWidth, gfx::testing::kWindowHeight);
+  gfx::Camera2D ui = ui_camera();
+
+  FrameContext frame() {
+    return FrameContext{view, *core_, world, ui, gfx::testing::kWindowWidth, gfx::testing::kWindowHeight,
+                        1.0,  0.016,  1};
+  }
+  std::vector<std::uint8_t> render(OverlayComponent& overlay, FrameContext& f) {
+    return render_ui_frame(gfx::Color{10, 10, 10, 255}, gfx::BlendMode::kAlpha,
+                           [&] { overlay.draw(DrawPass::kPanels, f); });
+  }
+};
+
+TEST_F(OverlayRenderTest, HotbarAtTheBottomCentreWithTheSelectedSlotLit) {
+  OverlayComponent overlay(
+      OverlayWiring{MOREVANTH_SOURCE_DIR, assets.get(), &requests, OverlayKeys{}, nullptr});
+  FrameContext f = frame();
+  overlay.setup(f);
+  const int w = gfx::testing::kWindowWidth, h = gfx::testing::kWindowHeight;
+  // 550 px of slots centred in 320: slot 4 spans x 105..154 and slot 5 x 160..209,
+  // both 20..69 px above the bottom edge (rows 170..219 from the top).
+  const int row = h - 45;
+  view.state().inventory.select_hotbar_slot(4);
+  auto pixels = render(overlay, f);
+  EXPECT_TRUE(gfx::testing::same_rgb(at(pixels, w, 115, row), HotbarView::kSelected));
+  EXPECT_TRUE(gfx::testing::same_rgb(at(pixels, w, 185, row), gfx::Color{40, 40, 50, 255}));
+  EXPECT_TRUE(gfx::testing::same_rgb(at(pixels, w, 185, h - 100), gfx::Color{10, 10, 10, 255}));  // above it
+  // The selected slot's white outline runs along its left edge, where the bar's centring puts it.
+  EXPECT_GT(at(pixels, w, 105, row).r, 200);
+  EXPECT_LT(at(pixels, w, 103, row).r, 100);
+
+  // A click on slot 5 selects it (window y counts from the top).
+  gfx::WindowEvent press;
+  press.type = gfx::WindowEvent::Type::kMouseDown;
+  press.button = 1;
+  press.x = 185;
+  press.y = row;
+  EXPECT_TRUE(overlay.on_event(press, f));
+  EXPECT_EQ(view.state().inventory.selected_hotbar_slot(), 5);
+  pixels = render(overlay, f);
+  EXPECT_TRUE(gfx::testing::same_rgb(at(pixels, w, 185, row), HotbarView::kSelected));
+  EXPECT_TRUE(gfx::testing::same_rgb(at(pixels, w, 130, row), gfx::Color{40, 40, 50, 255}));
+  EXPECT_LT(at(pixels, w, 105, row).r, 100);
+}
+
+}  // namespace
+}  // namespace morevanth
