@@ -1,5 +1,7 @@
 #include "client/components/overlay/overlay_component.h"
 
+#include "client/components/overlay/codex_tab_view.h"
+#include "client/components/overlay/crafting_tab_view.h"
 #include "client/services/settings.h"
 #include "client/view/crafting_stations.h"
 #include "client/view/game_view.h"
@@ -22,7 +24,10 @@ ItemTexts process_texts(const I18n& english) {
 
 }  // namespace
 
-struct OverlayComponent::TabViews {};
+struct OverlayComponent::TabViews {
+  CodexTabView codex;
+  CraftingTabView crafting;
+};
 
 OverlayKeys overlay_keys_from_settings() {
   const ClientSettings settings = load_settings();
@@ -50,8 +55,8 @@ OverlayKeys overlay_keys_from_settings() {
 OverlayComponent::OverlayComponent(OverlayWiring wiring)
     : wiring_(std::move(wiring)),
       english_(get_i18n().base_dir(), "en", [](std::string_view) {}),
-      model_(process_texts(english_), load_recipe_book(wiring_.runtime_root / RECIPE_BOOK_PATH),
-             wiring_.keys),
+      texts_(process_texts(english_)),
+      model_(texts_, load_recipe_book(wiring_.runtime_root / RECIPE_BOOK_PATH), wiring_.keys),
       tabs_(std::make_unique<TabViews>()) {}
 
 OverlayComponent::~OverlayComponent() = default;
@@ -143,6 +148,11 @@ void OverlayComponent::draw(DrawPass pass, FrameContext& frame) {
     hotbar_.draw(frame.core, icons, l.inventory, state.inventory, panel);
     draw_drag(frame);
     draw_tooltip(frame);
+  } else if (shown == OverlayTab::kKnowledge) {
+    tabs_->codex.draw(frame.core, icons, model_.codex(), l.codex, texts_, frame.now_s);
+  } else {
+    tabs_->crafting.draw(frame.core, icons, model_.crafting(), l.crafting, texts_, state.inventory,
+                         model_.stations(), frame.now_s);
   }
 }
 
@@ -156,8 +166,8 @@ void OverlayComponent::draw_tooltip(FrameContext& frame) {
   const OverlayKeys& keys = model_.keys();
   tooltip_.set_font(*font, gfx::AnchorX::kLeft, gfx::AnchorY::kBottom);
   tooltip_.set_colors(gfx::kWhite, kTooltipShadow);
-  tooltip_.set_text(inventory_tooltip_text(process_texts(english_), hover->stack.item_id,
-                                           keys.knowledge_label, keys.interact_label));
+  tooltip_.set_text(
+      inventory_tooltip_text(texts_, hover->stack.item_id, keys.knowledge_label, keys.interact_label));
   tooltip_batch_.clear();
   const float x = panel.mouse_x() + 14.0F, y = panel.mouse_y() + 18.0F;
   tooltip_.draw_shadow(tooltip_batch_, x, y, 1.0F, -1.0F);

@@ -58,6 +58,7 @@ class OverlayComponent final : public Component {
 
   OverlayWiring wiring_;
   I18n english_;
+  ItemTexts texts_;
   OverlayModel model_;
   GameView* view_ = nullptr;
   HotbarView hotbar_;
