@@ -64,5 +64,39 @@ TEST_F(OverlayRenderTest, HotbarAtTheBottomCentreWithTheSelectedSlotLit) {
   EXPECT_LT(at(pixels, w, 105, row).r, 100);
 }
 
+TEST_F(OverlayRenderTest, TabKeysShowTheOverlayWithTheirTabLit) {
+  OverlayComponent overlay(
+      OverlayWiring{MOREVANTH_SOURCE_DIR, assets.get(), &requests, OverlayKeys{}, nullptr});
+  FrameContext f = frame();
+  overlay.setup(f);
+  const int w = gfx::testing::kWindowWidth, h = gfx::testing::kWindowHeight;
+  // In 320 x 240 the panel spans x 35..283; the tab row lies 140..193 px above
+  // the bottom, the inventory tab at x 51..220 and the knowledge tab from 231.
+  const int tab_row = h - 150;
+  gfx::WindowEvent key;
+  key.type = gfx::WindowEvent::Type::kKeyDown;
+  key.key = 'q';
+  EXPECT_TRUE(overlay.on_event(key, f));
+  overlay.update(f);
+  EXPECT_TRUE(view.state().panels.inventory_open);
+  auto pixels = render(overlay, f);
+  EXPECT_TRUE(gfx::testing::same_rgb(at(pixels, w, 60, tab_row), gfx::Color{60, 60, 80, 255}));
+  EXPECT_TRUE(gfx::testing::same_rgb(at(pixels, w, 240, tab_row), gfx::Color{40, 40, 50, 255}));
+
+  key.key = 'i';
+  EXPECT_TRUE(overlay.on_event(key, f));
+  overlay.update(f);
+  EXPECT_FALSE(view.state().panels.inventory_open);
+  pixels = render(overlay, f);
+  EXPECT_TRUE(gfx::testing::same_rgb(at(pixels, w, 60, tab_row), gfx::Color{40, 40, 50, 255}));
+  EXPECT_TRUE(gfx::testing::same_rgb(at(pixels, w, 240, tab_row), gfx::Color{60, 60, 80, 255}));
+
+  // While the chat line is open the keys are the chat's.
+  view.state().chat.active = true;
+  key.key = 'q';
+  EXPECT_FALSE(overlay.on_event(key, f));
+  EXPECT_EQ(view.state().panels.overlay_tab, "knowledge");
+}
+
 }  // namespace
 }  // namespace morevanth

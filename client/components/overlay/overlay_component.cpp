@@ -113,10 +113,15 @@ void OverlayComponent::update(FrameContext& frame) {
   if (state.panels.overlay_visible && model_.tab(state) == OverlayTab::kCrafting) {
     model_.set_stations(stations_in_reach(state));
   }
+  // Whoever opened the inventory tab (a key here, a chest's opening elsewhere),
+  // the panel state says it is open exactly while it shows.
+  state.panels.inventory_open = inventory_tab_open(state.panels);
   const bool searching = model_.search_active(state);
   if (searching != search_was_active_) {
     search_was_active_ = searching;
     state.input.text_input_active = searching || state.chat.active;
+    // Typed text reaches a search box only while the window delivers text.
+    if (searching && frame.window != nullptr) frame.window->set_text_input(true);
   }
   if (inventory_tab_open(state.panels) && inventory_mode_of(state.panels) == InventoryMode::kPlayerPreview) {
     preview_s_ += frame.dt_s;
