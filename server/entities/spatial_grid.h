@@ -65,9 +65,6 @@ class SpatialGrid {
   template <typename F>
   void for_each_in_cells(GridCell lo, GridCell hi, F&& f) const {
     if (lo.cx > hi.cx || lo.cy > hi.cy) return;
-    const auto w = static_cast<std::uint64_t>(hi.cx - lo.cx) + 1;
-    const auto h = static_cast<std::uint64_t>(hi.cy - lo.cy) + 1;
-    // A rectangle larger than the whole grid is cheaper to answer by walking the cells.
     for_each_cell_in(lo, hi, [&](const Cell& cell) {
       for (Entity* e : cell.members) f(e);
     });

@@ -24,13 +24,7 @@ CollisionOutline square(double x0, double y0, double x1, double y1) {
 }
 
 Array grid(int value) {
-  Array rows;
-  for (int r = 0; r < CHUNK_SIZE; ++r) {
-    Array row;
-    for (int c = 0; c < CHUNK_SIZE; ++c) row.push_back(value);
-    rows.push_back(std::move(row));
-  }
-  return rows;
+  return Array(CHUNK_SIZE, Value(Array(CHUNK_SIZE, Value(value))));
 }
 
 Array corner_grid(int value) {

@@ -9,6 +9,7 @@
 #include "client/components/hud/chat_component.h"
 #include "client/components/hud/death_screen_component.h"
 #include "client/components/hud/hud_component.h"
+#include "client/components/input/world_keys_component.h"
 #include "client/components/lighting/lighting_component.h"
 #include "client/components/minimap/minimap_component.h"
 #include "client/components/movement/movement_component.h"
@@ -29,21 +30,24 @@ void MorevanthGame::add_components() {
   effects_.set_characters(&components_.add(std::make_unique<CharactersComponent>(*assets_)));
   // 5. lighting: day and night, flashlights, room darkness, biome tint
   components_.add(std::make_unique<LightingComponent>());
-  // 7. HUD, chat, death screen and sound
+  // 7. HUD and sound
   sound_ = &components_.add(std::make_unique<SoundComponent>(runtime_root_));
   effects_.set_sound(sound_);
   HudComponent& hud = components_.add(std::make_unique<HudComponent>(
       HudWiring{runtime_root_, &requests_, [this] { sound_->play_health_damage(); }}));
-  components_.add(std::make_unique<ChatComponent>());
-  components_.add(std::make_unique<DeathScreenComponent>(&requests_));
-  // 7b. minimap: after the HUD, before movement (clicks reach it after the overlay)
+  // 8. movement: the local player walks, predicted, and the camera follows
+  components_.add(std::make_unique<MovementComponent>());
+
+  // From here on the order is also the input order, from the last added down:
+  // death screen, chat line, hotbar and overlay (an open overlay takes every
+  // click), minimap, then the world's own keys.
+  components_.add(std::make_unique<WorldKeysComponent>([this] { sound_->toggle_sound(); }));
   components_.add(std::make_unique<MinimapComponent>());
-  // 7c. hotbar and overlay: above the minimap (an open overlay takes every click)
   effects_.set_overlay(&components_.add(std::make_unique<OverlayComponent>(
       OverlayWiring{runtime_root_, assets_.get(), &requests_, overlay_keys_from_settings(),
                     [&hud](float y) { hud.set_hotbar_y(y); }})));
-  // 8. movement: the local player walks, predicted, and the camera follows
-  components_.add(std::make_unique<MovementComponent>());
+  components_.add(std::make_unique<ChatComponent>(&requests_));
+  components_.add(std::make_unique<DeathScreenComponent>(&requests_));
 }
 
 FrameContext MorevanthGame::frame_context(double dt_s) {

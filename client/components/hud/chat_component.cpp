@@ -3,6 +3,7 @@
 #include "client/view/chat_display.h"
 #include "client/view/game_view.h"
 #include "client/view/hud_format.h"
+#include "client/view/key_codes.h"
 
 namespace morevanth {
 namespace {
@@ -16,6 +17,53 @@ gfx::Color to_color(Rgba c) {
 }
 
 }  // namespace
+
+void ChatComponent::observe_event(const gfx::WindowEvent& event, FrameContext& /*frame*/) {
+  if (event.type == gfx::WindowEvent::Type::kKeyUp) editor_.key_up(event.key);
+}
+
+bool ChatComponent::on_event(const gfx::WindowEvent& event, FrameContext& frame) {
+  using Type = gfx::WindowEvent::Type;
+  GameViewState& state = frame.view.state();
+  ChatState& chat = state.chat;
+  if (chat.active) {
+    if (event.type == Type::kKeyDown) {
+      gfx::Window* window = frame.window;
+      editor_.key_down(
+          chat, event.key, event.modifiers, event.repeat,
+          [window] { return window != nullptr ? window->clipboard_text() : std::string(); }, requests_);
+      return true;
+    }
+    if (event.type == Type::kText) {
+      editor_.text(chat, event.text);
+      return true;
+    }
+    return false;
+  }
+  if (event.type != Type::kKeyDown || event.repeat || state.player.is_dead || state.input.drill_locked ||
+      state.input.text_input_active) {
+    return false;
+  }
+  if (event.key == keys::letter('t') || event.key == keys::RETURN || event.key == keys::KP_ENTER) {
+    editor_.open(chat);
+    if (frame.window != nullptr) {
+      frame.window->set_text_input(true);
+      text_input_on_ = true;
+    }
+    return true;
+  }
+  return false;
+}
+
+void ChatComponent::update(FrameContext& frame) {
+  GameViewState& state = frame.view.state();
+  editor_.update(state.chat, frame.dt_s);
+  const bool wanted = state.chat.active || state.input.text_input_active;
+  if (frame.window != nullptr && wanted != text_input_on_) {
+    frame.window->set_text_input(wanted);
+    text_input_on_ = wanted;
+  }
+}
 
 void ChatComponent::draw(DrawPass pass, FrameContext& frame) {
   if (pass != DrawPass::kChat) return;

@@ -8,12 +8,23 @@
 
 #include "client/components/component.h"
 #include "client/components/hud/shadowed_label.h"
+#include "client/view/chat_editor.h"
 
 namespace morevanth {
 
+// While typing it also takes every key and all typed text; T or Enter opens
+// it. The window delivers typed text only while the chat line or a search
+// field has the keyboard, so the key that opens chat never types itself.
 class ChatComponent final : public Component {
  public:
+  // `requests` may be null (nothing is sent).
+  explicit ChatComponent(ViewRequests* requests = nullptr) : requests_(requests) {}
+
+  void observe_event(const gfx::WindowEvent& event, FrameContext& frame) override;
+  bool on_event(const gfx::WindowEvent& event, FrameContext& frame) override;
+  void update(FrameContext& frame) override;
   void draw(DrawPass pass, FrameContext& frame) override;
+  const ChatLineEditor& editor() const { return editor_; }
 
  private:
   struct ShownLine {
@@ -22,6 +33,10 @@ class ChatComponent final : public Component {
     std::size_t length = 0;
     friend bool operator==(const ShownLine&, const ShownLine&) = default;
   };
+
+  ViewRequests* requests_ = nullptr;
+  ChatLineEditor editor_;
+  bool text_input_on_ = true;  // the window starts with text input on
 
   std::vector<ShadowedLabel> lines_;
   ShadowedLabel input_;

@@ -20,7 +20,10 @@ bool DeathScreenComponent::on_event(const gfx::WindowEvent& event, FrameContext&
     mouse_x_ = event.x;
     mouse_y_down_ = event.y;
   }
-  if (!frame.view.state().player.is_dead || event.type != Type::kMouseDown) return false;
+  if (!frame.view.state().player.is_dead) return false;
+  // While dead every key is ignored, and nothing under the death screen takes clicks.
+  if (event.type == Type::kKeyDown || event.type == Type::kText) return true;
+  if (event.type != Type::kMouseDown) return false;
   const DeathScreenLayout layout = death_screen_layout(frame.window_width, frame.window_height);
   if (requests_ != nullptr &&
       death_click_requests_respawn(layout, frame.window_height, event.button, event.x, event.y)) {
