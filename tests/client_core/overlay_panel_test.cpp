@@ -3,6 +3,7 @@
 // a chest or smelter slot and each key sends, and which tab shows after each key.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -593,6 +594,22 @@ TEST(OverlayMouseTest, CraftButtonSendsOneCraftWhenTheInputsAreHeld) {
   ASSERT_EQ(o.requests.action_types(), std::vector<std::string>{"craft_request"});
   EXPECT_EQ(o.requests.actions[0].get_str("recipe_id"), recipe->recipe_id);
   EXPECT_EQ(o.requests.actions[0].get_int("quantity"), 1);
+}
+
+TEST(OverlayMouseTest, InfoButtonListsAndSelectsTheProductInTheCodex) {
+  Overlay o;
+  o.key('c');
+  const Recipe* recipe = o.model.crafting().selected();
+  ASSERT_NE(recipe, nullptr);
+  const std::string product = recipe->output.item_id;
+  ASSERT_EQ(o.model.codex().known().count(product), 0U);
+  o.press(o.model.layouts().crafting.info_button);
+  EXPECT_EQ(o.state.panels.overlay_tab, "knowledge");
+  EXPECT_TRUE(o.state.panels.overlay_visible);
+  EXPECT_EQ(o.model.codex().selected(), std::optional<std::string>(product));
+  const auto& listed = o.model.codex().items();
+  EXPECT_NE(std::find(listed.begin(), listed.end(), product), listed.end());
+  EXPECT_TRUE(o.requests.actions.empty());
 }
 
 }  // namespace

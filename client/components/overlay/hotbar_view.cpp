@@ -18,14 +18,19 @@ constexpr gfx::Color kNumberShadow{0, 0, 0, 210};
 void HotbarView::draw(gfx::RenderCore& core, ItemIconAtlas& icons, const InventoryPanelLayout& layout,
                       const Inventory& inventory, const InventoryPanel& panel) {
   using L = InventoryPanelLayout;
-  Key key;
-  key.hotbar_x = layout.hotbar_x;
-  key.selected = inventory.selected_hotbar_slot();
-  for (int i = 0; i < L::kHotbarSlots; ++i) {
-    if (const ItemStack* s = panel.shown_stack(inventory, StackLocation::main(i))) key.stacks[i] = *s;
+  const auto shown = [&](int i) { return panel.shown_stack(inventory, StackLocation::main(i)); };
+  bool same = key_.hotbar_x == layout.hotbar_x && key_.selected == inventory.selected_hotbar_slot();
+  for (int i = 0; i < L::kHotbarSlots && same; ++i) {
+    const ItemStack* s = shown(i);
+    same = s != nullptr ? key_.stacks[i] && *key_.stacks[i] == *s : !key_.stacks[i];
   }
-  if (dirty_ || !(key == key_)) {
-    key_ = std::move(key);
+  if (dirty_ || !same) {
+    key_.hotbar_x = layout.hotbar_x;
+    key_.selected = inventory.selected_hotbar_slot();
+    for (int i = 0; i < L::kHotbarSlots; ++i) {
+      const ItemStack* s = shown(i);
+      key_.stacks[i] = s != nullptr ? std::optional<ItemStack>(*s) : std::nullopt;
+    }
     dirty_ = false;
     layers_.clear();
     labels_.restart();

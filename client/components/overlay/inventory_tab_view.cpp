@@ -50,12 +50,20 @@ bool smelting(const Map& state) {
 
 void InventoryTabView::draw(gfx::RenderCore& core, AssetManager& assets, const InventoryPanelLayout& layout,
                             const GameViewState& state, const InventoryPanel& panel, double preview_seconds) {
-  Key key{layout.content, state.panels.inventory_mode, state.inventory, std::nullopt,
-          std::nullopt,   get_i18n().language()};
-  if (panel.drag()) key.drag_source = panel.drag()->source;
-  if (const Map* f = panel.furniture_state(state.panels)) key.furniture = *f;
-  if (dirty_ || !key_ || !(*key_ == key)) {
-    key_ = std::move(key);
+  std::optional<StackLocation> drag_source;
+  if (panel.drag()) drag_source = panel.drag()->source;
+  const Map* furniture = panel.furniture_state(state.panels);
+  const std::string& language = get_i18n().language();
+  // Compared in place: a frame that changes nothing copies nothing.
+  const bool same =
+      key_ && key_->content == layout.content && key_->mode == state.panels.inventory_mode &&
+      key_->inventory == state.inventory && key_->drag_source == drag_source &&
+      (furniture != nullptr ? key_->furniture && *key_->furniture == *furniture : !key_->furniture) &&
+      key_->language == language;
+  if (dirty_ || !same) {
+    key_ = Key{layout.content, state.panels.inventory_mode, state.inventory, drag_source, std::nullopt,
+               language};
+    if (furniture != nullptr) key_->furniture = *furniture;
     rebuild(core, assets.item_icons(), layout, panel);
   }
   layers_.draw(core);
