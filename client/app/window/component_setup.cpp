@@ -13,6 +13,9 @@
 #include "client/components/lighting/lighting_component.h"
 #include "client/components/minimap/minimap_component.h"
 #include "client/components/movement/movement_component.h"
+#include "client/components/objects/furniture_component.h"
+#include "client/components/objects/ground_markers_component.h"
+#include "client/components/objects/resources_component.h"
 #include "client/components/overlay/overlay_component.h"
 #include "client/components/sound/sound_component.h"
 #include "client/components/terrain/terrain_component.h"
@@ -26,6 +29,11 @@ void MorevanthGame::add_components() {
       std::make_unique<BenchRouteComponent>(BenchRouteSettings::from_environment(process_environment())));
   // 2. buildings: floors, walls for the y-sort, room masks
   components_.add(std::make_unique<BuildingsComponent>(runtime_root_ / "assets"));
+  // 3. objects: holes and item drops on the ground, resource nodes and
+  // furniture (sorted with the characters), resource health bars
+  components_.add(std::make_unique<GroundMarkersComponent>(*assets_));
+  effects_.set_resources(&components_.add(std::make_unique<ResourcesComponent>(*assets_)));
+  components_.add(std::make_unique<FurnitureComponent>(*assets_));
   // 4. Characters (local and remote players, name labels, snow).
   effects_.set_characters(&components_.add(std::make_unique<CharactersComponent>(*assets_)));
   // 5. lighting: day and night, flashlights, room darkness, biome tint

@@ -1,12 +1,14 @@
 // The game view's reactions as far as this window carries them out: the time
 // spent on each server message goes to the performance monitor; character
-// actions, remote visuals and weather go to the characters component; terrain
+// actions, remote visuals and weather go to the characters component; the
+// biome's object art and resource sprites to the resources component; terrain
 // batches to the terrain component; sounds to the sound component; known
 // items, furniture states and closing to the overlay. The rest keep the
 // do-nothing defaults until their components exist.
 #pragma once
 
 #include "client/components/characters/characters_component.h"
+#include "client/components/objects/resources_component.h"
 #include "client/components/overlay/overlay_component.h"
 #include "client/components/sound/sound_component.h"
 #include "client/components/terrain/terrain_component.h"
@@ -28,6 +30,18 @@ class FrameViewEffects final : public ViewEffects {
   }
   void release_chunk_batch(const ChunkKey& key) override {
     if (terrain_ != nullptr) terrain_->release_chunk_batch(key);
+  }
+
+  // Resource nodes and the biome's object art.
+  void set_resources(ResourcesComponent* resources) { resources_ = resources; }
+  void load_biome_resources(const std::string& assets_id) override {
+    if (resources_ != nullptr) resources_->load_biome_resources(assets_id);
+  }
+  bool has_resource_texture(const std::string& resource_type, std::int64_t variant_id) const override {
+    return resources_ != nullptr && resources_->has_resource_texture(resource_type, variant_id);
+  }
+  void remove_resource_sprite(std::int64_t resource_id) override {
+    if (resources_ != nullptr) resources_->remove_resource_sprite(resource_id);
   }
 
   // Characters.
@@ -98,6 +112,7 @@ class FrameViewEffects final : public ViewEffects {
  private:
   PerformanceMonitor& monitor_;
   TerrainComponent* terrain_ = nullptr;
+  ResourcesComponent* resources_ = nullptr;
   CharactersComponent* characters_ = nullptr;
   SoundComponent* sound_ = nullptr;
   OverlayComponent* overlay_ = nullptr;
