@@ -22,14 +22,29 @@ using namespace std::chrono_literals;
 
 struct Position {
   double x = 0.0, y = 0.0;
+  // Where the server last said the player is.
+  double server_x = 0.0, server_y = 0.0;
+  bool has_server = false;
 };
 
-// The predicted positions the movement diagnostics printed, oldest first.
+double distance(double ax, double ay, double bx, double by) {
+  return std::hypot(bx - ax, by - ay);
+}
+
+// The predicted (and, once known, the server's) positions the movement
+// diagnostics printed, oldest first.
 std::vector<Position> printed_positions(const std::string& out) {
-  static const std::regex line(R"(DBG\(move\) c=\((-?[0-9.]+),(-?[0-9.]+)\))");
+  static const std::regex line(
+      R"(DBG\(move\) c=\((-?[0-9.]+),(-?[0-9.]+)\) v=\([^)]*\) (?:s=\((-?[0-9.]+),(-?[0-9.]+)\))?)");
   std::vector<Position> positions;
   for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator(); ++it) {
-    positions.push_back({std::stod((*it)[1]), std::stod((*it)[2])});
+    Position p{std::stod((*it)[1]), std::stod((*it)[2])};
+    if ((*it)[3].matched) {
+      p.server_x = std::stod((*it)[3]);
+      p.server_y = std::stod((*it)[4]);
+      p.has_server = true;
+    }
+    positions.push_back(p);
   }
   return positions;
 }
@@ -52,7 +67,8 @@ TEST(ClientKeyboard, HeldKeysWalkChatTakesTheKeysAndEscapeQuits) {
   std::this_thread::sleep_for(500ms);
 
   // Walk each way in turn: whatever stands next to the spawn, some walk goes far.
-  double longest = 0.0;
+  // The server must follow the walk, and agree where it stopped.
+  double longest = 0.0, longest_on_server = 0.0;
   for (const char* key : {"d", "s", "a", "w"}) {
     const std::size_t before = printed_positions(client.output()).size();
     ASSERT_TRUE(xdotool(*display, std::string("keydown ") + key));
@@ -62,9 +78,13 @@ TEST(ClientKeyboard, HeldKeysWalkChatTakesTheKeysAndEscapeQuits) {
     const std::vector<Position> p = printed_positions(client.output());
     ASSERT_GT(p.size(), before + 2) << client.output();
     const Position a = p[before], b = p.back();
-    longest = std::max(longest, std::hypot(b.x - a.x, b.y - a.y));
+    longest = std::max(longest, distance(a.x, a.y, b.x, b.y));
+    ASSERT_TRUE(a.has_server && b.has_server) << client.output();
+    longest_on_server = std::max(longest_on_server, distance(a.server_x, a.server_y, b.server_x, b.server_y));
+    EXPECT_LT(distance(b.x, b.y, b.server_x, b.server_y), 4.0) << key << "\n" << client.output();
   }
   EXPECT_GT(longest, 120.0) << client.output();  // 200 px/s for 1.2 s where nothing blocks
+  EXPECT_GT(longest_on_server, 120.0) << client.output();
 
   // Typed into the chat line, walking keys move nobody.
   const Position before_chat = printed_positions(client.output()).back();

@@ -73,7 +73,7 @@ chat() {
 # command when the bots program is built; otherwise the photographer types it.
 set_time() {
   if [ -x "$BUILD/bin/bots" ]; then
-    "$BUILD/bin/bots" -n 1 --spread areas -d 2 --settle 0 --port "$PORT" --prefix clock \
+    "$BUILD/bin/bots" -n 1 --spread areas -d 5 --settle 0 --port "$PORT" --prefix clock \
       --chat-text "/time $1" --chat-interval 1 >>"$WORK/bots.log" 2>&1 || true
     sleep 2
   else
