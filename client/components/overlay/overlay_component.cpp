@@ -119,9 +119,8 @@ void OverlayComponent::update(FrameContext& frame) {
   const bool searching = model_.search_active(state);
   if (searching != search_was_active_) {
     search_was_active_ = searching;
-    state.input.text_input_active = searching || state.chat.active;
-    // Typed text reaches a search box only while the window delivers text.
-    if (searching && frame.window != nullptr) frame.window->set_text_input(true);
+    // The chat line's component turns the window's text input on for it.
+    state.input.text_input_active = searching;
   }
   if (inventory_tab_open(state.panels) && inventory_mode_of(state.panels) == InventoryMode::kPlayerPreview) {
     preview_s_ += frame.dt_s;
