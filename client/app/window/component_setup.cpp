@@ -16,6 +16,7 @@
 #include "client/components/objects/furniture_component.h"
 #include "client/components/objects/ground_markers_component.h"
 #include "client/components/objects/resources_component.h"
+#include "client/components/objects/world_feedback_component.h"
 #include "client/components/overlay/overlay_component.h"
 #include "client/components/sound/sound_component.h"
 #include "client/components/terrain/terrain_component.h"
@@ -32,8 +33,13 @@ void MorevanthGame::add_components() {
   // 3. objects: holes and item drops on the ground, resource nodes and
   // furniture (sorted with the characters), resource health bars
   components_.add(std::make_unique<GroundMarkersComponent>(*assets_));
-  effects_.set_resources(&components_.add(std::make_unique<ResourcesComponent>(*assets_)));
-  components_.add(std::make_unique<FurnitureComponent>(*assets_));
+  ResourcesComponent& resources = components_.add(std::make_unique<ResourcesComponent>(*assets_));
+  effects_.set_resources(&resources);
+  FurnitureComponent& furniture = components_.add(std::make_unique<FurnitureComponent>(*assets_));
+  const OverlayKeys keys = overlay_keys_from_settings();
+  // bursts, loot pop-ups, the [E] hint, ladder and hover labels (after the lighting)
+  components_.add(
+      std::make_unique<WorldFeedbackComponent>(*assets_, resources, furniture, keys.interact_label));
   // 4. Characters (local and remote players, name labels, snow).
   effects_.set_characters(&components_.add(std::make_unique<CharactersComponent>(*assets_)));
   // 5. lighting: day and night, flashlights, room darkness, biome tint
@@ -51,9 +57,8 @@ void MorevanthGame::add_components() {
   // click), minimap, then the world's own keys.
   components_.add(std::make_unique<WorldKeysComponent>([this] { sound_->toggle_sound(); }));
   components_.add(std::make_unique<MinimapComponent>());
-  effects_.set_overlay(&components_.add(std::make_unique<OverlayComponent>(
-      OverlayWiring{runtime_root_, assets_.get(), &requests_, overlay_keys_from_settings(),
-                    [&hud](float y) { hud.set_hotbar_y(y); }})));
+  effects_.set_overlay(&components_.add(std::make_unique<OverlayComponent>(OverlayWiring{
+      runtime_root_, assets_.get(), &requests_, keys, [&hud](float y) { hud.set_hotbar_y(y); }})));
   components_.add(std::make_unique<ChatComponent>(&requests_));
   components_.add(std::make_unique<DeathScreenComponent>(&requests_));
 }
