@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "client/components/overlay/list_pane_painter.h"
 #include "client/components/overlay/overlay_component.h"
 #include "client/view/game_view.h"
 #include "client/view/recording_view_requests.h"
@@ -96,6 +97,31 @@ TEST_F(OverlayRenderTest, TabKeysShowTheOverlayWithTheirTabLit) {
   key.key = 'q';
   EXPECT_FALSE(overlay.on_event(key, f));
   EXPECT_EQ(view.state().panels.overlay_tab, "knowledge");
+}
+
+TEST_F(OverlayRenderTest, DeadPlayersKeysAreLeftToTheDeathScreen) {
+  OverlayComponent overlay(
+      OverlayWiring{MOREVANTH_SOURCE_DIR, assets.get(), &requests, OverlayKeys{}, nullptr});
+  FrameContext f = frame();
+  overlay.setup(f);
+  view.state().player.is_dead = true;
+  gfx::WindowEvent key;
+  key.type = gfx::WindowEvent::Type::kKeyDown;
+  key.key = 'q';
+  EXPECT_FALSE(overlay.on_event(key, f));
+  EXPECT_FALSE(view.state().panels.overlay_visible);
+}
+
+TEST_F(OverlayRenderTest, TextWrapsAtBlanksWithinTheWidth) {
+  gfx::FontAtlas* font = core_->font(gfx::FontStyle::kRegular, 12);
+  ASSERT_NE(font, nullptr);
+  const float two_words = font->measure_width("alpha beta");
+  EXPECT_EQ(wrap_to_width(*font, "alpha beta gamma", two_words + 1.0F), "alpha beta\ngamma");
+  EXPECT_EQ(wrap_to_width(*font, "alpha beta gamma", two_words - 1.0F), "alpha\nbeta\ngamma");
+  // A word wider than the line keeps a line of its own; runs of blanks collapse.
+  EXPECT_EQ(wrap_to_width(*font, "a  extraordinarily b", font->measure_width("a b")),
+            "a\nextraordinarily\nb");
+  EXPECT_EQ(wrap_to_width(*font, "", 100.0F), "");
 }
 
 }  // namespace

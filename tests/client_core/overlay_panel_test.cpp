@@ -281,6 +281,14 @@ TEST(InventoryDragTest, ReleaseOutcomes) {
             {"facing_dx", 0.0},
             {"facing_dy", 1.0}}},
        [](const Overlay& o) { EXPECT_EQ(o.main(7), nullptr); }},
+      {"between two hotbar slots, below the panel: put back, not dropped",
+       [](Overlay& o) { o.state.inventory.set_item_stack(7, ItemStack("resource_stone", 2)); },
+       [](Overlay& o) {
+         o.press(o.inv().grid[7]);
+         o.release(o.inv().hotbar_slot(4).right() + 2.0F, 45.0F);
+       },
+       {},
+       [](const Overlay& o) { EXPECT_EQ(o.main(7)->quantity, 2); }},
       {"from the hotbar under the panel into the grid",
        [](Overlay& o) { o.state.inventory.set_item_stack(2, ItemStack("resource_wood", 9)); },
        [](Overlay& o) {
