@@ -175,7 +175,7 @@ bool InventoryPanel::mouse_release(GameViewState& state, const InventoryPanelLay
     // Thrown out of the window onto the ground; a release inside it on no
     // slot only puts the stack back.
     if (!overlay_panel.contains(x, y) && !layout.hotbar_frame().contains(x, y) && requests != nullptr) {
-      drop_from(state, drag.source, *requests);
+      drop_from(state, drag.source, *requests, true);
     }
     return true;
   }
@@ -191,12 +191,14 @@ bool InventoryPanel::mouse_release(GameViewState& state, const InventoryPanelLay
   return true;
 }
 
-void InventoryPanel::drop_from(GameViewState& state, const StackLocation& where, ViewRequests& requests) {
+void InventoryPanel::drop_from(GameViewState& state, const StackLocation& where, ViewRequests& requests,
+                               bool dragged) {
   const double angle = state.player.facing_angle * std::numbers::pi / 180.0;
   const auto [type, slot] = stack_location_wire(where);
   requests.send_drop_item(type, slot, std::cos(angle), std::sin(angle));
-  // The server drops the whole stack; it is not shown back in its slot meanwhile.
-  set_stack_at(state.inventory, where, std::nullopt);
+  // A dragged stack is not put back into its slot while the server drops it;
+  // any other drop waits for the server's inventory.
+  if (dragged) set_stack_at(state.inventory, where, std::nullopt);
 }
 
 bool InventoryPanel::key_press(GameViewState& state, const InventoryPanelLayout& layout, std::int32_t key,
@@ -210,14 +212,14 @@ bool InventoryPanel::key_press(GameViewState& state, const InventoryPanelLayout&
   if (!inventory_tab_open(state.panels)) {
     const int selected = state.inventory.selected_hotbar_slot();
     if (state.inventory.get_hotbar_slot(selected) != nullptr) {
-      drop_from(state, StackLocation::main(selected), *requests);
+      drop_from(state, StackLocation::main(selected), *requests, false);
     }
     return true;
   }
   if (drag_) {
     const StackLocation source = drag_->source;
     drag_.reset();
-    drop_from(state, source, *requests);
+    drop_from(state, source, *requests, true);
     return true;
   }
   std::optional<StackLocation> under;
@@ -229,7 +231,7 @@ bool InventoryPanel::key_press(GameViewState& state, const InventoryPanelLayout&
     if (!n) n = layout.hotbar_slot_at(mouse_x_, mouse_y_);
     if (n) under = StackLocation::main(*n);
   }
-  if (under && stack_at(state.inventory, *under) != nullptr) drop_from(state, *under, *requests);
+  if (under && stack_at(state.inventory, *under) != nullptr) drop_from(state, *under, *requests, false);
   return true;
 }
 

@@ -114,7 +114,7 @@ class InventoryPanel {
                        std::uint16_t modifiers, ViewRequests* requests);
   std::optional<StackLocation> drop_target(const GameViewState& state, const InventoryPanelLayout& layout,
                                            float x, float y) const;
-  void drop_from(GameViewState& state, const StackLocation& where, ViewRequests& requests);
+  void drop_from(GameViewState& state, const StackLocation& where, ViewRequests& requests, bool dragged);
 
   std::optional<PanelDrag> drag_;
   struct Furniture {

@@ -506,9 +506,20 @@ TEST(OverlayKeysTest, HotbarNumbersAndTheDropKey) {
   EXPECT_TRUE(o.key('f'));
   ASSERT_EQ(o.requests.actions.size(), 1U);
   EXPECT_EQ(o.requests.actions[0].get_int("src_slot"), 25);
+  EXPECT_NE(o.main(25), nullptr);  // gone when the server's inventory says so
+  // While dragging, F drops the dragged stack, which does not come back.
+  o.requests.actions.clear();
+  o.press(o.inv().grid[25]);
+  const ScreenRect g2 = o.inv().grid[2];
+  o.model.mouse_motion(o.state, Overlay::cx(g2), Overlay::cy(g2));
+  EXPECT_TRUE(o.key('f'));
+  ASSERT_EQ(o.requests.actions.size(), 1U);
+  EXPECT_EQ(o.requests.actions[0].get_int("src_slot"), 25);
   EXPECT_EQ(o.main(25), nullptr);
+  EXPECT_FALSE(o.model.inventory().drag().has_value());
   // Without a transport F is taken and does nothing.
   o.state.inventory.set_item_stack(25, ItemStack("resource_stone", 3));
+  o.requests.actions.clear();
   EXPECT_TRUE(o.model.key_press(o.state, 'f', nullptr));
   EXPECT_NE(o.main(25), nullptr);
 }
