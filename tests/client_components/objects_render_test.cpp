@@ -112,6 +112,21 @@ TEST_F(ObjectsRenderTest, TreeIsDrawnTexelForTexelWhereItStandsWithItsHealthBar)
   const float bar_left = -60.0F - 76.8F;
   EXPECT_TRUE(same_rgb(color_at(pixels, bar_left + 10.0F, bar_y), (gfx::Color{46, 196, 182, 255})));
   EXPECT_TRUE(same_rgb(color_at(pixels, bar_left + 140.0F, bar_y), (gfx::Color{193, 18, 31, 255})));
+
+  // The bars are built once while nothing about them changes; a hit rebuilds them.
+  EXPECT_EQ(resources->health_bar_builds(), 1u);
+  frame_pixels();
+  EXPECT_EQ(resources->health_bar_builds(), 1u);
+  view->state().world.resource_entities[5] = entity(Map{{"id", 5},
+                                                        {"x", -60.0},
+                                                        {"y", -20.0},
+                                                        {"resource_type", "tree"},
+                                                        {"variant_id", 1},
+                                                        {"health", 20},
+                                                        {"max_health", 100}});
+  const auto hit = frame_pixels();
+  EXPECT_EQ(resources->health_bar_builds(), 2u);
+  EXPECT_TRUE(same_rgb(color_at(hit, bar_left + 40.0F, bar_y), (gfx::Color{193, 18, 31, 255})));
 }
 
 TEST_F(ObjectsRenderTest, ResourceWithoutArtIsItsSquareAndDropIsItsIconWithQuantity) {
@@ -180,6 +195,37 @@ TEST_F(ObjectsRenderTest, HolesAndFurnitureStandWhereTheirEntitiesAre) {
   const float bar_y = 32.0F + 6.0F + 2.5F;
   EXPECT_TRUE(same_rgb(color_at(pixels, -80.0F - 10.0F, bar_y), (gfx::Color{106, 153, 78, 255})));
   EXPECT_TRUE(same_rgb(color_at(pixels, -80.0F + 10.0F, bar_y), (gfx::Color{193, 18, 31, 255})));
+}
+
+TEST_F(ObjectsRenderTest, FurnitureTurnsAndASmelterLightsWhileSmelting) {
+  GameViewState& s = view->state();
+  // The picture the smelter shows after a frame with this facing and flag.
+  const auto shown = [&](const char* direction, bool smelting) -> std::optional<gfx::TextureRegion> {
+    s.world.furniture_entities[8] = entity(Map{{"id", 8},
+                                               {"x", 0.0},
+                                               {"y", 0.0},
+                                               {"furniture_id", "furniture_smelter"},
+                                               {"direction", direction},
+                                               {"smelting", smelting}});
+    frame_pixels();
+    const FurnitureComponent::Sprite* sprite = furniture->sprite(8);
+    if (sprite == nullptr) return std::nullopt;
+    return sprite->region;
+  };
+  const auto is = [&](const std::optional<gfx::TextureRegion>& region, const std::string& file) {
+    const auto picture = assets->atlas_sprite("assets/building/furniture/scrap_furnace/" + file);
+    return region && picture && region->texture == picture->region.texture &&
+           region->u0 == picture->region.u0 && region->v0 == picture->region.v0;
+  };
+  EXPECT_TRUE(is(shown("S", false), "scrap_furnace_S.png"));
+  EXPECT_TRUE(is(shown("E", false), "scrap_furnace_E.png"));
+  EXPECT_TRUE(is(shown("E", true), "scrap_furnace_on_E.png"));
+  EXPECT_TRUE(is(shown("E", false), "scrap_furnace_E.png"));
+  // A facing without a picture keeps the last one; the entity gone, its sprite goes.
+  EXPECT_TRUE(is(shown("up", false), "scrap_furnace_E.png"));
+  s.world.furniture_entities.clear();
+  frame_pixels();
+  EXPECT_EQ(furniture->sprite(8), nullptr);
 }
 
 }  // namespace
