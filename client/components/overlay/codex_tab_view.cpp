@@ -1,5 +1,7 @@
 #include "client/components/overlay/codex_tab_view.h"
 
+#include <cmath>
+
 #include "client/components/overlay/list_pane_painter.h"
 #include "client/services/i18n.h"
 
@@ -23,6 +25,15 @@ void CodexTabView::icon_or_placeholder(ItemIconAtlas& icons, const std::string& 
 
 void CodexTabView::draw(gfx::RenderCore& core, ItemIconAtlas& icons, KnowledgeCodex& codex,
                         const CodexPanelLayout& layout, const ItemTexts& texts, double now_s) {
+  codex.scroll_rows(0, layout.list.visible_rows);  // a list that shrank keeps a valid scroll
+  const bool caret_on = codex.search_active() && static_cast<long long>(std::floor(now_s * 2.0)) % 2 == 0;
+  if (unchanged(codex, layout, caret_on)) {
+    layers_.draw(core);
+    return;
+  }
+  shown_ =
+      Shown{layout.content, codex.query(), codex.search_active(), caret_on, codex.selected(), codex.scroll(),
+            codex.filter(), codex.known(), get_i18n().language(), false};
   layers_.clear();
   labels_.restart();
   const I18n& i18n = get_i18n();
@@ -43,7 +54,6 @@ void CodexTabView::draw(gfx::RenderCore& core, ItemIconAtlas& icons, KnowledgeCo
                                  codex.search_active(), kBorder},
                    now_s);
   const std::vector<std::string>& items = codex.items();
-  codex.scroll_rows(0, list.visible_rows);  // a list that shrank keeps a valid scroll
   const int count = static_cast<int>(items.size());
   gfx::FontAtlas* regular = core.font(gfx::FontStyle::kRegular, 11);
   gfx::FontAtlas* bold = core.font(gfx::FontStyle::kBold, 11);
@@ -83,7 +93,18 @@ void CodexTabView::draw(gfx::RenderCore& core, ItemIconAtlas& icons, KnowledgeCo
           d.x + 16.0F, layout.description_top, gfx::AnchorX::kLeft, gfx::AnchorY::kTop, kDimText);
     }
   }
+  // Icons still loading: draw again next frame.
+  shown_->icons_pending = icons.queued() > 0;
   layers_.draw(core);
+}
+
+bool CodexTabView::unchanged(const KnowledgeCodex& codex, const CodexPanelLayout& layout,
+                             bool caret_on) const {
+  return shown_ && !shown_->icons_pending && shown_->content == layout.content &&
+         shown_->query == codex.query() && shown_->search_active == codex.search_active() &&
+         shown_->caret_on == caret_on && shown_->selected == codex.selected() &&
+         shown_->scroll == codex.scroll() && shown_->filter == codex.filter() &&
+         shown_->known == codex.known() && shown_->language == get_i18n().language();
 }
 
 }  // namespace morevanth

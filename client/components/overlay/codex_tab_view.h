@@ -3,6 +3,10 @@
 // the selected item's name, icon and description.
 #pragma once
 
+#include <optional>
+#include <set>
+#include <string>
+
 #include "client/components/assets/item_icon_atlas.h"
 #include "client/components/overlay/ui_layers.h"
 #include "client/view/codex_panel_layout.h"
@@ -18,8 +22,24 @@ class CodexTabView {
   // The registry icon, or the placeholder square while it loads or when there is none.
   void icon_or_placeholder(ItemIconAtlas& icons, const std::string& item_id, const ScreenRect& r);
 
+  // What the tab showed last; it is drawn anew only when this changes.
+  struct Shown {
+    ScreenRect content;
+    std::string query;
+    bool search_active = false;
+    bool caret_on = false;
+    std::optional<std::string> selected;
+    int scroll = 0;
+    std::string filter;
+    std::set<std::string> known;
+    std::string language;
+    bool icons_pending = false;
+  };
+  bool unchanged(const KnowledgeCodex& codex, const CodexPanelLayout& layout, bool caret_on) const;
+
   UiLayers layers_;
   LabelPool labels_;
+  std::optional<Shown> shown_;
 };
 
 }  // namespace morevanth

@@ -30,6 +30,23 @@ constexpr gfx::Color kButtonOutline{120, 120, 130, 255};
 void CraftingTabView::draw(gfx::RenderCore& core, ItemIconAtlas& icons, CraftingBook& book,
                            const CraftingPanelLayout& layout, const ItemTexts& texts,
                            const Inventory& inventory, const std::set<std::string>& stations, double now_s) {
+  book.clamp_scroll(layout.list.visible_rows);
+  const bool caret_on = book.search_active() && static_cast<long long>(std::floor(now_s * 2.0)) % 2 == 0;
+  if (unchanged(book, layout, inventory, stations, caret_on)) {
+    layers_.draw(core);
+    return;
+  }
+  const Recipe* chosen = book.selected();
+  shown_ = Shown{layout.content,
+                 book.query(),
+                 book.search_active(),
+                 caret_on,
+                 chosen != nullptr ? chosen->recipe_id : std::string(),
+                 book.scroll(),
+                 get_i18n().language(),
+                 inventory,
+                 stations,
+                 false};
   layers_.clear();
   labels_.restart();
   const I18n& i18n = get_i18n();
@@ -53,7 +70,6 @@ void CraftingTabView::draw(gfx::RenderCore& core, ItemIconAtlas& icons, Crafting
                    now_s);
 
   const std::vector<CraftingEntry>& entries = book.entries();
-  book.clamp_scroll(list.visible_rows);
   const Recipe* selected = book.selected();
   gfx::FontAtlas* header_font = core.font(gfx::FontStyle::kBold, 11);
   gfx::FontAtlas* row_font = core.font(gfx::FontStyle::kRegular, 12);
@@ -81,7 +97,23 @@ void CraftingTabView::draw(gfx::RenderCore& core, ItemIconAtlas& icons, Crafting
   }
   paint_scroll_bar(layers_, list, book.scroll(), count);
   if (selected != nullptr) draw_detail(core, icons, *selected, layout, texts, inventory, stations);
+  // Icons still loading: draw again next frame.
+  shown_->icons_pending = icons.queued() > 0;
   layers_.draw(core);
+}
+
+bool CraftingTabView::unchanged(const CraftingBook& book, const CraftingPanelLayout& layout,
+                                const Inventory& inventory, const std::set<std::string>& stations,
+                                bool caret_on) const {
+  if (!shown_ || shown_->icons_pending) return false;
+  const Recipe* chosen = book.selected();
+  const std::string_view selected =
+      chosen != nullptr ? std::string_view(chosen->recipe_id) : std::string_view();
+  return shown_->content == layout.content && shown_->query == book.query() &&
+         shown_->search_active == book.search_active() && shown_->caret_on == caret_on &&
+         shown_->selected == selected && shown_->scroll == book.scroll() &&
+         shown_->language == get_i18n().language() && shown_->inventory == inventory &&
+         shown_->stations == stations;
 }
 
 void CraftingTabView::draw_detail(gfx::RenderCore& core, ItemIconAtlas& icons, const Recipe& recipe,

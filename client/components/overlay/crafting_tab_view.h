@@ -4,6 +4,7 @@
 // stations, a picture, the short description and the craft button.
 #pragma once
 
+#include <optional>
 #include <set>
 #include <string>
 
@@ -24,8 +25,25 @@ class CraftingTabView {
                    const CraftingPanelLayout& layout, const ItemTexts& texts, const Inventory& inventory,
                    const std::set<std::string>& stations);
 
+  // What the tab showed last; it is drawn anew only when this changes.
+  struct Shown {
+    ScreenRect content;
+    std::string query;
+    bool search_active = false;
+    bool caret_on = false;
+    std::string selected;
+    int scroll = 0;
+    std::string language;
+    Inventory inventory;
+    std::set<std::string> stations;
+    bool icons_pending = false;
+  };
+  bool unchanged(const CraftingBook& book, const CraftingPanelLayout& layout, const Inventory& inventory,
+                 const std::set<std::string>& stations, bool caret_on) const;
+
   UiLayers layers_;
   LabelPool labels_;
+  std::optional<Shown> shown_;
 };
 
 }  // namespace morevanth
