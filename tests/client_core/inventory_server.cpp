@@ -1,6 +1,7 @@
 #include "inventory_server.h"
 
 #include "rules2/rules2_support.h"
+#include "server/entities/furniture_entity.h"
 #include "server/game/gameplay_rules.h"
 #include "server/rules/inventory_actions.h"
 
@@ -39,6 +40,15 @@ std::optional<Map> InventoryServer::handle(const Map& request) {
 
 const Inventory& InventoryServer::inventory() const {
   return impl_->player->inventory;
+}
+
+std::int64_t InventoryServer::add_furniture(const std::string& furniture_id, double x, double y) {
+  return impl_->entities.add_entity(std::make_unique<FurnitureEntity>(x, y, furniture_id));
+}
+
+Map InventoryServer::furniture_state(std::int64_t entity_id) const {
+  const auto* furniture = impl_->entities.get_as<FurnitureEntity>(entity_id);
+  return furniture != nullptr ? furniture->state : Map{};
 }
 
 }  // namespace morevanth::testing

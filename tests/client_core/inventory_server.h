@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "shared/inventory.h"
 #include "shared/value.h"
@@ -23,6 +24,11 @@ class InventoryServer {
   // the step's flush sends, or nothing when the inventory did not change.
   std::optional<Map> handle(const Map& request);
   const Inventory& inventory() const;
+  // Places a piece of furniture ("furniture_chest", "furniture_smelter") on the
+  // player's layer; answers its entity id.
+  std::int64_t add_furniture(const std::string& furniture_id, double x, double y);
+  // The furniture's state as the server keeps it (empty for an unknown id).
+  Map furniture_state(std::int64_t entity_id) const;
 
  private:
   struct Impl;
