@@ -4,11 +4,14 @@
 
 #include <memory>
 
+#include "client/components/overlay/codex_tab_view.h"
+#include "client/components/overlay/crafting_tab_view.h"
 #include "client/components/overlay/list_pane_painter.h"
 #include "client/components/overlay/overlay_component.h"
 #include "client/view/game_view.h"
 #include "client/view/recording_view_requests.h"
 #include "client_gfx/gl_test_window.h"
+#include "shared/recipes.h"
 
 namespace morevanth {
 namespace {
@@ -122,6 +125,48 @@ TEST_F(OverlayRenderTest, TextWrapsAtBlanksWithinTheWidth) {
   EXPECT_EQ(wrap_to_width(*font, "a  extraordinarily b", font->measure_width("a b")),
             "a\nextraordinarily\nb");
   EXPECT_EQ(wrap_to_width(*font, "", 100.0F), "");
+}
+
+TEST_F(OverlayRenderTest, TabsAreLaidOutAgainOnlyWhenWhatTheyShowChanges) {
+  const ItemTexts texts{[](std::string_view, std::string_view fallback) { return std::string(fallback); },
+                        [](std::string_view) { return std::nullopt; }};
+  CraftingBook book(load_recipe_book(std::filesystem::path(MOREVANTH_SOURCE_DIR) / RECIPE_BOOK_PATH), texts);
+  KnowledgeCodex codex(texts);
+  codex.set_known_items({"resource_wood", "tool_scrap_axe"});
+  const ScreenRect content{10, 10, 300, 220};
+  const CraftingPanelLayout crafting_layout = crafting_panel_layout(content);
+  const CodexPanelLayout codex_layout = codex_panel_layout(content);
+  Inventory inventory(PLAYER_MAIN_SLOTS);
+  ItemIconAtlas& icons = assets->item_icons();
+  CraftingTabView crafting;
+  CodexTabView codex_view;
+  const auto frame_at = [&](double t) {
+    render_ui_frame(gfx::Color{10, 10, 10, 255}, gfx::BlendMode::kAlpha, [&] {
+      crafting.draw(*core_, icons, book, crafting_layout, texts, inventory, {}, t);
+      codex_view.draw(*core_, icons, codex, codex_layout, texts, t);
+    });
+  };
+  frame_at(1.0);
+  icons.load_all();  // the icons the first frame asked for
+  frame_at(1.1);
+  const std::size_t crafting_base = crafting.rebuilds(), codex_base = codex_view.rebuilds();
+  for (int i = 0; i < 30; ++i) frame_at(1.2 + 0.01 * i);
+  EXPECT_EQ(crafting.rebuilds(), crafting_base);
+  EXPECT_EQ(codex_view.rebuilds(), codex_base);
+
+  inventory.add_item("resource_wood", 5);  // ingredient counts change
+  codex.add_known_item("resource_stone");
+  frame_at(1.6);
+  EXPECT_EQ(crafting.rebuilds(), crafting_base + 1);
+  EXPECT_EQ(codex_view.rebuilds(), codex_base + 1);
+  icons.load_all();  // the stone's icon, asked for just now
+  // An active search box blinks its caret twice a second.
+  book.set_search_active(true);
+  frame_at(2.0);
+  frame_at(2.1);
+  EXPECT_EQ(crafting.rebuilds(), crafting_base + 2);
+  frame_at(2.6);
+  EXPECT_EQ(crafting.rebuilds(), crafting_base + 3);
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ void CodexTabView::draw(gfx::RenderCore& core, ItemIconAtlas& icons, KnowledgeCo
   shown_ =
       Shown{layout.content, codex.query(), codex.search_active(), caret_on, codex.selected(), codex.scroll(),
             codex.filter(), codex.known(), get_i18n().language(), false};
+  ++rebuilds_;
   layers_.clear();
   labels_.restart();
   const I18n& i18n = get_i18n();

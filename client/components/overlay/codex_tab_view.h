@@ -17,6 +17,8 @@ class CodexTabView {
  public:
   void draw(gfx::RenderCore& core, ItemIconAtlas& icons, KnowledgeCodex& codex,
             const CodexPanelLayout& layout, const ItemTexts& texts, double now_s);
+  // How many times the tab was laid out anew (an unchanged frame reuses its batches).
+  std::size_t rebuilds() const { return rebuilds_; }
 
  private:
   // The registry icon, or the placeholder square while it loads or when there is none.
@@ -40,6 +42,7 @@ class CodexTabView {
   UiLayers layers_;
   LabelPool labels_;
   std::optional<Shown> shown_;
+  std::size_t rebuilds_ = 0;
 };
 
 }  // namespace morevanth

@@ -47,6 +47,7 @@ void CraftingTabView::draw(gfx::RenderCore& core, ItemIconAtlas& icons, Crafting
                  inventory,
                  stations,
                  false};
+  ++rebuilds_;
   layers_.clear();
   labels_.restart();
   const I18n& i18n = get_i18n();

@@ -19,6 +19,8 @@ class CraftingTabView {
   void draw(gfx::RenderCore& core, ItemIconAtlas& icons, CraftingBook& book,
             const CraftingPanelLayout& layout, const ItemTexts& texts, const Inventory& inventory,
             const std::set<std::string>& stations, double now_s);
+  // How many times the tab was laid out anew (an unchanged frame reuses its batches).
+  std::size_t rebuilds() const { return rebuilds_; }
 
  private:
   void draw_detail(gfx::RenderCore& core, ItemIconAtlas& icons, const Recipe& recipe,
@@ -44,6 +46,7 @@ class CraftingTabView {
   UiLayers layers_;
   LabelPool labels_;
   std::optional<Shown> shown_;
+  std::size_t rebuilds_ = 0;
 };
 
 }  // namespace morevanth
