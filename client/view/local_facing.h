@@ -1,0 +1,41 @@
+// What the interaction rules need from the rest of the window: sounds and
+// character actions (the view's effects), turning the local character towards
+// what it works on, and the console. Each may be absent.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "client/view/interaction_targets.h"
+#include "shared/value.h"
+
+namespace morevanth {
+
+class GameView;
+class ViewEffects;
+
+struct InteractionHooks {
+  ViewEffects* effects = nullptr;
+  // Turns the local character to face along (dx, dy) without restarting its
+  // walk, and holds that facing for lock_s seconds even while it moves.
+  std::function<void(double dx, double dy, double lock_s)> face_local;
+  // One console line; absent: the process console.
+  std::function<void(const std::string&)> log;
+};
+
+// Turns the local character from its feet towards a world point and holds the
+// facing for lock_s seconds; the facing angle of the player follows. Answers
+// the direction name ("north-east"); a point on the feet keeps the current
+// facing and answers its name.
+std::string face_local_towards(GameView& view, const InteractionHooks& hooks, WorldPoint point,
+                               double lock_s);
+
+// The unit vector of a facing angle in degrees (0 east, counter-clockwise).
+WorldPoint facing_vector(double degrees);
+
+// Drops the stack of a panel slot in front of the local player: the server
+// throws it along the player's facing. Nothing without a transport.
+void request_drop_item(GameView& view, const Value& source_type, const Value& source_slot);
+
+}  // namespace morevanth
