@@ -22,17 +22,4 @@ std::string face_local_towards(GameView& view, const InteractionHooks& hooks, Wo
   return std::string(name);
 }
 
-WorldPoint facing_vector(double degrees) {
-  if (!std::isfinite(degrees)) degrees = direction_to_angle_degrees("south");
-  const double radians = degrees * M_PI / 180.0;
-  return {std::cos(radians), std::sin(radians)};
-}
-
-void request_drop_item(GameView& view, const Value& source_type, const Value& source_slot) {
-  ViewRequests* requests = view.requests();
-  if (requests == nullptr) return;
-  const WorldPoint v = facing_vector(view.state().player.facing_angle);
-  requests->send_drop_item(source_type, source_slot, v.x, v.y);
-}
-
 }  // namespace morevanth

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "client/view/interaction_targets.h"
-#include "shared/value.h"
 
 namespace morevanth {
 
@@ -30,12 +29,5 @@ struct InteractionHooks {
 // facing and answers its name.
 std::string face_local_towards(GameView& view, const InteractionHooks& hooks, WorldPoint point,
                                double lock_s);
-
-// The unit vector of a facing angle in degrees (0 east, counter-clockwise).
-WorldPoint facing_vector(double degrees);
-
-// Drops the stack of a panel slot in front of the local player: the server
-// throws it along the player's facing. Nothing without a transport.
-void request_drop_item(GameView& view, const Value& source_type, const Value& source_slot);
 
 }  // namespace morevanth

@@ -240,24 +240,5 @@ TEST(Hover, ThePickaxeCursorFollowsAHarvestTargetButNotOverTheOverlay) {
   EXPECT_FALSE(f.ctl.harvest_cursor());
 }
 
-TEST(DropItem, ThrowsAlongTheFacingAngleTakenInDegrees) {
-  struct Case {
-    double angle;
-    double dx, dy;
-  };
-  for (const Case c :
-       {Case{0, 1, 0}, Case{90, 0, 1}, Case{-90, 0, -1}, Case{225, -0.70710678, -0.70710678}}) {
-    SCOPED_TRACE(c.angle);
-    InteractionFixture f;
-    f.s().player.facing_angle = c.angle;
-    request_drop_item(f.view, Value("main"), Value(4));
-    ASSERT_EQ(f.requests.action_types(), std::vector<std::string>{"drop_item"});
-    const Map& m = f.requests.actions[0];
-    EXPECT_EQ(m.get_int("src_slot"), 4);
-    EXPECT_NEAR(m.get_number("facing_dx"), c.dx, 1e-6);
-    EXPECT_NEAR(m.get_number("facing_dy"), c.dy, 1e-6);
-  }
-}
-
 }  // namespace
 }  // namespace morevanth::testing

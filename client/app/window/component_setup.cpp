@@ -10,6 +10,7 @@
 #include "client/components/hud/death_screen_component.h"
 #include "client/components/hud/hud_component.h"
 #include "client/components/input/world_keys_component.h"
+#include "client/components/interaction/interaction_component.h"
 #include "client/components/lighting/lighting_component.h"
 #include "client/components/minimap/minimap_component.h"
 #include "client/components/movement/movement_component.h"
@@ -41,7 +42,8 @@ void MorevanthGame::add_components() {
   components_.add(
       std::make_unique<WorldFeedbackComponent>(*assets_, resources, furniture, keys.interact_label));
   // 4. Characters (local and remote players, name labels, snow).
-  effects_.set_characters(&components_.add(std::make_unique<CharactersComponent>(*assets_)));
+  auto& characters = components_.add(std::make_unique<CharactersComponent>(*assets_));
+  effects_.set_characters(&characters);
   // 5. lighting: day and night, flashlights, room darkness, biome tint
   components_.add(std::make_unique<LightingComponent>());
   // 7. HUD and sound
@@ -50,16 +52,23 @@ void MorevanthGame::add_components() {
   HudComponent& hud = components_.add(std::make_unique<HudComponent>(
       HudWiring{runtime_root_, &requests_, [this] { sound_->play_health_damage(); }}));
   // 8. movement: the local player walks, predicted, and the camera follows
-  components_.add(std::make_unique<MovementComponent>());
+  auto& movement = components_.add(std::make_unique<MovementComponent>());
 
   // From here on the order is also the input order, from the last added down:
-  // death screen, chat line, hotbar and overlay (an open overlay takes every
-  // click), minimap, then the world's own keys.
+  // death screen, drill lock, chat line, hotbar and overlay (an open overlay
+  // takes every click), minimap, the world's clicks, E and R, then the world's
+  // own keys.
   components_.add(std::make_unique<WorldKeysComponent>([this] { sound_->toggle_sound(); }));
+  // interaction: what the mouse points at and clicks on in the world, E and R
+  auto& interaction = components_.add(std::make_unique<InteractionComponent>(
+      InteractionWiring{runtime_root_, &effects_, &characters, &movement.controller().shapes(),
+                        overlay_keys_from_settings().interact}));
   components_.add(std::make_unique<MinimapComponent>());
   effects_.set_overlay(&components_.add(std::make_unique<OverlayComponent>(OverlayWiring{
       runtime_root_, assets_.get(), &requests_, keys, [&hud](float y) { hud.set_hotbar_y(y); }})));
   components_.add(std::make_unique<ChatComponent>(&requests_));
+  // drill lock: while drilling only Escape acts (below the death screen only)
+  components_.add(std::make_unique<DrillLockGateComponent>(interaction.controller()));
   components_.add(std::make_unique<DeathScreenComponent>(&requests_));
 }
 
