@@ -12,40 +12,42 @@ namespace morevanth {
 
 namespace {
 
-constexpr std::size_t MAX_DIRECTIONS = 16;
-constexpr std::size_t MAX_DIRECTION_LENGTH = 16;
-constexpr double MAX_PREVIEW_OFFSET = 512.0;
-constexpr double MIN_SCALE = 0.05, MAX_SCALE = 16.0;
+constexpr std::size_t kMaxDirections = 16;
+constexpr double kMaxOffset = 4096.0;
 
-std::optional<double> finite_number(const Map& m, std::string_view key) {
-  const Value* v = m.find(key);
-  if (v == nullptr) return std::nullopt;
-  const auto n = v->as_number();
-  if (!n || !std::isfinite(*n)) return std::nullopt;
-  return n;
+bool plain_name(std::string_view s) {
+  if (s.empty() || s.size() > 16) return false;
+  for (const char c : s) {
+    const bool ok =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    if (!ok) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
-std::optional<FurnitureConfig> parse_furniture_config(std::string_view json_text) {
-  const auto parsed = value_from_json_text(json_text, 8);
-  if (!parsed) return std::nullopt;
-  const Map* m = parsed->as_map();
-  if (m == nullptr) return std::nullopt;
+std::optional<FurnitureConfig> parse_furniture_config(std::string_view json_text, std::string* error) {
+  const std::optional<Value> parsed = value_from_json_text(json_text, 8);
+  const Map* map = parsed ? parsed->as_map() : nullptr;
+  if (map == nullptr) {
+    if (error != nullptr) *error = parsed ? "not a JSON object" : "not valid JSON";
+    return std::nullopt;
+  }
   FurnitureConfig config;
-  if (const Array* list = m->get_array("directions")) {
-    for (const Value& v : *list) {
-      const std::string* s = v.as_str();
-      if (s == nullptr || s->empty() || s->size() > MAX_DIRECTION_LENGTH) continue;
-      if (config.directions.size() >= MAX_DIRECTIONS) break;
-      config.directions.push_back(*s);
+  if (const Array* dirs = map->get_array("directions")) {
+    for (const Value& d : *dirs) {
+      const std::string* name = d.as_str();
+      if (name == nullptr || !plain_name(*name) || config.directions.size() >= kMaxDirections) continue;
+      config.directions.push_back(*name);
     }
   }
-  if (const auto off = finite_number(*m, "preview_offset_y")) {
-    config.preview_offset_y = std::clamp(*off, -MAX_PREVIEW_OFFSET, MAX_PREVIEW_OFFSET);
+  if (const Value* v = map->find("preview_offset_y")) {
+    if (const auto n = v->as_number(); n && std::isfinite(*n))
+      config.offset_y = std::clamp(*n, -kMaxOffset, kMaxOffset);
   }
-  if (const auto scale = finite_number(*m, "scale"); scale && *scale > 0.0) {
-    config.scale = std::clamp(*scale, MIN_SCALE, MAX_SCALE);
+  if (const Value* v = map->find("scale")) {
+    if (const auto n = v->as_number(); n && std::isfinite(*n) && *n > 0.0) config.scale = std::min(*n, 16.0);
   }
   return config;
 }

@@ -14,14 +14,16 @@
 namespace morevanth {
 
 struct FurnitureConfig {
-  std::vector<std::string> directions;  // e.g. "S", "E", "N", "W"
-  double preview_offset_y = 0.0;
+  std::vector<std::string> directions;  // in the file's order, e.g. "S", "E", "N", "W"
+  double offset_y = 0.0;                // world pixels the picture is lifted
   double scale = 1.0;
 };
 
-// Reads a configuration from JSON text; nothing when the text is not a JSON
-// object. Direction entries that are not short texts are left out.
-std::optional<FurnitureConfig> parse_furniture_config(std::string_view json_text);
+// Reads a configuration text; nothing (with the reason in `error`) when it is
+// not a JSON object. Unusable fields keep their defaults; facings that are not
+// short plain names (they become parts of file names) are left out.
+std::optional<FurnitureConfig> parse_furniture_config(std::string_view json_text,
+                                                      std::string* error = nullptr);
 
 // The facing after `current` in the list, wrapping; a facing not in the list
 // gives the first. An empty list keeps `current`.

@@ -208,7 +208,7 @@ TEST(FurnitureConfig, ReadsTheShippedChestAndRejectsBadFields) {
   ASSERT_TRUE(odd);
   EXPECT_EQ(odd->directions, (std::vector<std::string>{"S", "N"}));
   EXPECT_DOUBLE_EQ(odd->scale, 1.0);
-  EXPECT_DOUBLE_EQ(odd->preview_offset_y, 0.0);
+  EXPECT_DOUBLE_EQ(odd->offset_y, 0.0);
 }
 
 TEST(Consumables, CannedFoodIsRefusedOnAFullStomach) {

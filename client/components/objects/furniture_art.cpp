@@ -13,19 +13,6 @@ namespace morevanth {
 namespace {
 
 constexpr std::size_t kMaxConfigBytes = 64 * 1024;
-constexpr std::size_t kMaxDirections = 16;
-constexpr double kMaxOffset = 4096.0;
-
-// A facing becomes part of a file name: short and plain only.
-bool plain_name(std::string_view s) {
-  if (s.empty() || s.size() > 16) return false;
-  for (const char c : s) {
-    const bool ok =
-        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-    if (!ok) return false;
-  }
-  return true;
-}
 
 std::optional<std::string> read_small_file(const std::filesystem::path& path, std::string* error) {
   std::ifstream in(path, std::ios::binary);
@@ -48,31 +35,6 @@ std::optional<std::string> read_small_file(const std::filesystem::path& path, st
 std::string_view furniture_image_asset(std::string_view furniture_id) {
   if (furniture_id == "furniture_workbench") return "scrap_workbench";
   return furniture_art_name(furniture_id);
-}
-
-std::optional<FurnitureConfig> parse_furniture_config(std::string_view json_text, std::string* error) {
-  const std::optional<Value> parsed = value_from_json_text(json_text, 8);
-  const Map* map = parsed ? parsed->as_map() : nullptr;
-  if (map == nullptr) {
-    if (error != nullptr) *error = parsed ? "not a JSON object" : "not valid JSON";
-    return std::nullopt;
-  }
-  FurnitureConfig config;
-  if (const Array* dirs = map->get_array("directions")) {
-    for (const Value& d : *dirs) {
-      const std::string* name = d.as_str();
-      if (name == nullptr || !plain_name(*name) || config.directions.size() >= kMaxDirections) continue;
-      config.directions.push_back(*name);
-    }
-  }
-  if (const Value* v = map->find("preview_offset_y")) {
-    if (const auto n = v->as_number(); n && std::isfinite(*n))
-      config.offset_y = std::clamp(*n, -kMaxOffset, kMaxOffset);
-  }
-  if (const Value* v = map->find("scale")) {
-    if (const auto n = v->as_number(); n && std::isfinite(*n) && *n > 0.0) config.scale = std::min(*n, 16.0);
-  }
-  return config;
 }
 
 const FurnitureArt* FurnitureArtCache::find(std::string_view furniture_id) {

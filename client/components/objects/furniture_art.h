@@ -14,24 +14,13 @@
 
 #include "client/components/assets/asset_manager.h"
 #include "client/services/log_sink.h"
+#include "client/view/furniture_config.h"
 
 namespace morevanth {
 
 // The art folder name of a furniture item; empty when it has none. The
 // workbench has pictures although it does not block movement.
 std::string_view furniture_image_asset(std::string_view furniture_id);
-
-struct FurnitureConfig {
-  std::vector<std::string> directions;  // in the file's order
-  double offset_y = 0.0;                // world pixels the picture is lifted
-  double scale = 1.0;
-};
-
-// Reads a configuration text; nothing (with the reason in `error`) when it is
-// not a JSON object. Unusable fields keep their defaults; facings that are not
-// short plain names are left out.
-std::optional<FurnitureConfig> parse_furniture_config(std::string_view json_text,
-                                                      std::string* error = nullptr);
 
 struct FurnitureArt {
   FurnitureConfig config;
