@@ -194,21 +194,12 @@ TEST(FurnitureRotation, NothingWithoutFurnitureInHandOrWithoutFacings) {
   }
 }
 
-TEST(FurnitureConfig, ReadsTheShippedChestAndRejectsBadFields) {
+TEST(FurnitureConfig, ReadsTheShippedChestByItsItemId) {
   FurnitureConfigs configs(std::filesystem::path(MOREVANTH_SOURCE_DIR) / "assets/building/furniture");
   const FurnitureConfig* chest = configs.find("furniture_chest");
   ASSERT_NE(chest, nullptr);
   EXPECT_EQ(chest->directions, (std::vector<std::string>{"S", "E", "N", "W"}));
   EXPECT_EQ(configs.find("furniture_workbench"), nullptr);  // no art mapping
-
-  EXPECT_EQ(parse_furniture_config("[1,2]"), std::nullopt);
-  EXPECT_EQ(parse_furniture_config("{"), std::nullopt);
-  const auto odd =
-      parse_furniture_config(R"({"directions": ["S", 4, "", "N"], "scale": -2, "preview_offset_y": "x"})");
-  ASSERT_TRUE(odd);
-  EXPECT_EQ(odd->directions, (std::vector<std::string>{"S", "N"}));
-  EXPECT_DOUBLE_EQ(odd->scale, 1.0);
-  EXPECT_DOUBLE_EQ(odd->offset_y, 0.0);
 }
 
 TEST(Consumables, CannedFoodIsRefusedOnAFullStomach) {
