@@ -125,7 +125,7 @@ void MovementController::resend_stop(GameView& view, double now) {
     stop_seq_.reset();
     return;
   }
-  if (now - last_send_time_ < r.move_keepalive_s) return;
+  if (now - last_send_time_ < STOP_RESEND_S) return;
   requests->send_move(0.0, 0.0);
   ++counters_.moves_sent;
   ++counters_.stop_resends;

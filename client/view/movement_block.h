@@ -48,9 +48,12 @@ class MovementController {
   static constexpr double SERVER_BLOCK_S = 0.18;
   static constexpr double SERVER_BLOCK_DISTANCE_PX = 96.0;
   static constexpr double SERVER_BLOCK_MAX_AGE_S = 0.12;
-  // A stop goes out again at the keep-alive pace until the server acknowledges
-  // it, at most this many times.
-  static constexpr int MAX_STOP_RESENDS = 8;
+  // A stop goes out again this often until the server acknowledges it, at
+  // most this many times: a lost stop would otherwise leave the server walking
+  // and the two positions apart until the next repeat came through, and the
+  // acknowledgement takes a round trip to arrive.
+  static constexpr double STOP_RESEND_S = 0.05;
+  static constexpr int MAX_STOP_RESENDS = 12;
   // A standing player whose stop the server has applied follows the server
   // once they differ by more than this.
   static constexpr double SETTLE_DISTANCE_PX = 2.0;

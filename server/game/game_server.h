@@ -290,6 +290,10 @@ class GameServer : public RuleEvents {
     Signature signature{};
     std::chrono::steady_clock::time_point sent{};
     std::size_t bytes = 0;  // of that datagram
+    // A datagram can be lost, and the last change (a player's final standing
+    // position) must not wait for the forced resend: after a change the
+    // unchanged list goes out this many more times, one per pass.
+    int repeats_left = 0;
   };
   std::unordered_map<std::int64_t, PlayersMemory> players_memory_;
   std::int64_t state_seq_ = 0;

@@ -26,6 +26,10 @@ using Clock = std::chrono::steady_clock;
 constexpr double STATE_FORCED_RESEND = 1.0;
 constexpr double TIME_UPDATE_GAP = 1.0;
 constexpr double PLAYERS_FORCED_RESEND = 0.5;
+// After a change the unchanged list goes out this many more times, one per
+// pass: with a tenth of the datagrams lost, the chance that a stop's final
+// position is lost until the forced resend falls from 1 in 10 to 1 in 100,000.
+constexpr int PLAYERS_REPEATS = 4;
 // Shortest gap between two compact players_update datagrams to one receiver:
 // every third step at 60 steps a second (a little less, for timer jitter).
 constexpr double COMPACT_PLAYERS_GAP = 0.045;
@@ -289,7 +293,8 @@ void GameServer::send_players_updates() {
         sig_parts.push_back(&it->second);
       }
       const Signature sig = signature_of(sig_parts);
-      if (mem != players_memory_.end() && mem->second.signature == sig &&
+      const bool unchanged = mem != players_memory_.end() && mem->second.signature == sig;
+      if (unchanged && mem->second.repeats_left <= 0 &&
           since(mem->second.sent, now) < PLAYERS_FORCED_RESEND) {
         continue;
       }
@@ -336,7 +341,8 @@ void GameServer::send_players_updates() {
       players_seq_ = seq;
       if (!udp_->send_to_player(id, std::move(bytes))) continue;
       metrics_.record_bytes(Stream::PlayersUpdate, size);
-      players_memory_[id] = PlayersMemory{sig, now, size};
+      players_memory_[id] = PlayersMemory{
+          sig, now, size, unchanged ? std::max(0, mem->second.repeats_left - 1) : PLAYERS_REPEATS};
     } catch (const std::exception&) {
       // One receiver's failure does not stop the pass.
     }

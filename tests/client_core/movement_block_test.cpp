@@ -171,18 +171,18 @@ TEST_F(Block, MoveIsSentOnEveryChangeAndEvery120MillisecondsWhileMoving) {
   EXPECT_EQ(moves().back(), std::make_pair(kDiag, kDiag));
 }
 
-TEST_F(Block, AStopIsRepeatedUntilTheServerHasAppliedItAtMostEightTimes) {
+TEST_F(Block, AStopIsRepeatedUntilTheServerHasAppliedItAtMostTwelveTimes) {
   hold({D});
   frame();
   hold({});
   frame();
   const std::int64_t stop = seq();
   EXPECT_EQ(moves().back(), std::make_pair(0.0, 0.0));
-  // Never acknowledged: eight repeats 0.12 s apart, then silence.
+  // Never acknowledged: twelve repeats 0.05 s apart, then silence.
   for (int i = 0; i < 120; ++i) frame(0.02);
-  EXPECT_EQ(seq(), stop + 8);
+  EXPECT_EQ(seq(), stop + 12);
   for (std::int64_t i = stop; i < seq(); ++i) EXPECT_EQ(moves()[i], std::make_pair(0.0, 0.0));
-  EXPECT_EQ(c.counters().stop_resends, 8);
+  EXPECT_EQ(c.counters().stop_resends, 12);
 
   // Acknowledged after the second repeat: no more.
   hold({A});
@@ -190,7 +190,7 @@ TEST_F(Block, AStopIsRepeatedUntilTheServerHasAppliedItAtMostEightTimes) {
   hold({});
   frame();
   const std::int64_t stop2 = seq();
-  for (int i = 0; i < 11; ++i) frame(0.025);
+  for (int i = 0; i < 5; ++i) frame(0.025);
   EXPECT_EQ(seq(), stop2 + 2);
   server_at(px(), py(), 0, 0, stop2);  // the first stop arrived after all
   for (int i = 0; i < 60; ++i) frame(0.02);

@@ -310,11 +310,8 @@ TEST_P(ClosedLoop, WalkStopPushAndSwitchLayersStayInAgreement) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Conditions, ClosedLoop,
-                         // With 10 % datagram loss one stop in fourteen now and then ends 8-9 px
-                         // apart (seen at rtt 0, 100 and 250 ms; not yet understood). Those
-                         // conditions stay out of the suite until that is mended: a check that
-                         // fails by chance would block every landing.
-                         ::testing::Values(Condition{0, 0.0}, Condition{100, 0.0}, Condition{250, 0.0}),
+                         ::testing::Values(Condition{0, 0.0}, Condition{100, 0.0}, Condition{250, 0.0},
+                                           Condition{0, 0.1}, Condition{100, 0.1}, Condition{250, 0.1}),
                          [](const auto& info) {
                            return "rtt" + std::to_string(info.param.rtt_ms) + "_loss" +
                                   std::to_string(static_cast<int>(info.param.loss * 100));

@@ -3,6 +3,7 @@
 
 #include <regex>
 #include <set>
+#include <thread>
 
 #include "support/server_process.h"
 #include "support/test_client.h"
@@ -96,6 +97,38 @@ TEST_F(ServerSession, UdpHelloBindsOnceAndMovesComeBackAcknowledged) {
   }
   ASSERT_TRUE(own) << server_->log();
   EXPECT_TRUE(own->contains("move_age_ms"));
+}
+
+TEST_F(ServerSession, AStopsFinalPositionGoesOutTwiceInCaseOneDatagramIsLost) {
+  TestClient c(server_->port());
+  ASSERT_TRUE(c.login("Stopper"));
+  c.udp_hello();
+  for (int i = 0; i < 20; ++i) {
+    if (auto m = c.udp().receive(); m && m->get_str("type") == "udp_welcome") break;
+  }
+  for (int i = 0; i < 15; ++i) {
+    c.udp_move(200.0, 0.0, 10 + i);
+    std::this_thread::sleep_for(20ms);
+  }
+  c.udp_move(0.0, 0.0, 100);
+  // Every datagram that reports the player standing after the stop, within a
+  // time well short of the half-second forced resend of an unchanged list.
+  std::vector<Map> standing;
+  const auto until = std::chrono::steady_clock::now() + 350ms;
+  while (std::chrono::steady_clock::now() < until) {
+    auto m = c.udp().receive();
+    if (!m || m->get_str("type") != "players_update") continue;
+    for (const auto& p : *m->get_array("players")) {
+      const Map* snap = p.as_map();
+      if (snap && snap->get_int("id") == c.player_id() && snap->get_int("move_ack", -1) == 100 &&
+          snap->get_number("vx", 1.0) == 0.0) {
+        standing.push_back(*snap);
+      }
+    }
+  }
+  ASSERT_GE(standing.size(), 2u) << server_->log();
+  EXPECT_GT(standing.front().get_number("x"), 5.0);
+  EXPECT_EQ(standing.front().get_number("x"), standing.back().get_number("x"));
 }
 
 TEST_F(ServerSession, CrowdedPlayersUpdateStillFitsOneDatagram) {
