@@ -97,8 +97,12 @@ bool OverlayModel::key_press(GameViewState& state, std::int32_t key, ViewRequest
     return true;  // a search box takes every key
   }
   if (key == kPanelKeyEscape) {
-    // An enlarged minimap collapses first, by its own rule.
-    if (panels.minimap_expanded || !panels.overlay_visible) return false;
+    // An enlarged minimap collapses first; the overlay stays.
+    if (panels.minimap_expanded) {
+      panels.minimap_expanded = false;
+      return true;
+    }
+    if (!panels.overlay_visible) return false;
     close(state, requests);
     return true;
   }

@@ -442,11 +442,16 @@ TEST(OverlayKeysTest, TabKeysToggleAndSwitch) {
 TEST(OverlayKeysTest, EscapeClosesOnlyWhatIsOpen) {
   Overlay o;
   EXPECT_FALSE(o.model.key_press(o.state, kPanelKeyEscape, &o.requests));  // nothing open: the world's rule
+  // An enlarged map collapses first, whether the overlay shows or not, and the
+  // key goes no further (it would quit the game).
+  o.state.panels.minimap_expanded = true;
+  EXPECT_TRUE(o.model.key_press(o.state, kPanelKeyEscape, &o.requests));
+  EXPECT_FALSE(o.state.panels.minimap_expanded);
   o.key('q');
   o.state.panels.minimap_expanded = true;
-  EXPECT_FALSE(o.model.key_press(o.state, kPanelKeyEscape, &o.requests));  // the map collapses first
+  EXPECT_TRUE(o.model.key_press(o.state, kPanelKeyEscape, &o.requests));
+  EXPECT_FALSE(o.state.panels.minimap_expanded);
   EXPECT_TRUE(o.state.panels.overlay_visible);
-  o.state.panels.minimap_expanded = false;
   EXPECT_TRUE(o.model.key_press(o.state, kPanelKeyEscape, &o.requests));
   EXPECT_FALSE(o.state.panels.overlay_visible);
   // A tab key collapses an enlarged map.
