@@ -69,16 +69,9 @@ chat() {
   sleep "${2:-2}"
 }
 
-# The world clock is the server's: one load bot, out of sight, can say the
-# command when the bots program is built; otherwise the photographer types it.
+# The world clock is the server's: the photographer says the command in chat.
 set_time() {
-  if [ -x "$BUILD/bin/bots" ]; then
-    "$BUILD/bin/bots" -n 1 --spread areas -d 5 --settle 0 --port "$PORT" --prefix clock \
-      --chat-text "/time $1" --chat-interval 1 >>"$WORK/bots.log" 2>&1 || true
-    sleep 2
-  else
-    chat "/time $1"
-  fi
+  chat "/time $1" 3
 }
 
 shot() {
