@@ -207,6 +207,7 @@ void MorevanthGame::draw_frame() {
     counts.rendered_chunks = static_cast<std::int64_t>(state.chunks.chunks_with_sprites.size());
     counts.terrain_sprites = counts.rendered_chunks * CHUNK_TILES;  // a chunk picture stands for its tiles
     counts.build_queue = static_cast<std::int64_t>(state.chunks.chunk_tile_build_queue.size());
+    counts.resource_sprites = static_cast<std::int64_t>(state.resource_sprites.resource_sprites.size());
     monitor_.record_counts(counts);
   }
   monitor_.end_draw();

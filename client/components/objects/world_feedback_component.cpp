@@ -156,16 +156,14 @@ std::optional<std::int64_t> WorldFeedbackComponent::hole_under_mouse(const Frame
   return best;
 }
 
-std::string WorldFeedbackComponent::hover_resource_text(const Map& resource) const {
-  const std::string type = resource.get_str("resource_type");
+std::string WorldFeedbackComponent::hover_resource_text(const std::string& type) {
   const std::string_view item = resource_item_id(type);
   if (!item.empty() && get_item(item) != nullptr) return item_display_name(label_texts(), item);
   if (item.empty()) return title_case_type(type);
   return get_i18n().t(item_text_key(item, ".name"), title_case_type(type));
 }
 
-std::string WorldFeedbackComponent::hover_furniture_text(const Map& furniture) const {
-  const std::string id = furniture.get_str("furniture_id");
+std::string WorldFeedbackComponent::hover_furniture_text(const std::string& id) {
   if (get_item(id) != nullptr) return item_display_name(label_texts(), id);
   return title_case_type(id);
 }
@@ -181,20 +179,21 @@ void WorldFeedbackComponent::draw_labels(FrameContext& frame) {
   if (!hint_at) hint_at = entity_pos(state.world.furniture_entities, ia.nearby_furniture_id);
   if (hint_at) {
     const double bob = kHintBob * std::sin(kHintBobHz * wall_seconds());
-    put(hint_, *font, "[" + interact_label_ + "]", static_cast<float>(hint_at->first),
-        static_cast<float>(hint_at->second + kHintRise + bob), kLabelShadowAlpha);
+    put(hint_, *font, text_for(hint_, interact_label_, [this] { return "[" + interact_label_ + "]"; }),
+        static_cast<float>(hint_at->first), static_cast<float>(hint_at->second + kHintRise + bob),
+        kLabelShadowAlpha);
   }
 
   if (const auto hole_id = hole_under_mouse(frame)) {
     const Map& hole = *state.world.hole_entities.at(*hole_id);
     const HoleLook look = hole_look(hole, state.connection.layer());
     const std::int64_t layer = int_field(hole, "layer_id").value_or(state.connection.layer());
-    std::string text;
-    if (look.state == HoleState::kBlocked) {
-      text = get_i18n().t("ui.ladder.blocked", "Impassable");
-    } else {
-      text = layer == 0 ? get_i18n().t("ui.ladder.down", "Down") : get_i18n().t("ui.ladder.up", "Up");
-    }
+    const std::string_view kind =
+        look.state == HoleState::kBlocked ? "blocked" : (layer == 0 ? "down" : "up");
+    const std::string& text = text_for(ladder_, kind, [kind] {
+      if (kind == "blocked") return get_i18n().t("ui.ladder.blocked", "Impassable");
+      return kind == "down" ? get_i18n().t("ui.ladder.down", "Down") : get_i18n().t("ui.ladder.up", "Up");
+    });
     put(ladder_, *font, text, static_cast<float>(hole.get_number("x")),
         static_cast<float>(hole.get_number("y") + kLadderLabelRise), kLabelShadowAlpha);
   }
@@ -206,7 +205,10 @@ void WorldFeedbackComponent::draw_labels(FrameContext& frame) {
       const auto pos =
           it != state.world.resource_entities.end() ? sane_position(*it->second, "x", "y") : std::nullopt;
       if (pos && size) {
-        put(hover_resource_, *font, hover_resource_text(*it->second), static_cast<float>(pos->first),
+        const std::string type = it->second->get_str("resource_type");
+        const std::string& text =
+            text_for(hover_resource_, type, [&type] { return hover_resource_text(type); });
+        put(hover_resource_, *font, text, static_cast<float>(pos->first),
             static_cast<float>(pos->second) + size->second / 2.0F + kHoverLabelGap, kLabelShadowAlpha);
       }
     }
@@ -214,8 +216,10 @@ void WorldFeedbackComponent::draw_labels(FrameContext& frame) {
       const auto it = state.world.furniture_entities.find(*id);
       const FurnitureComponent::Sprite* sprite = furniture_.sprite(*id);
       if (it != state.world.furniture_entities.end() && sprite != nullptr) {
-        put(hover_furniture_, *font, hover_furniture_text(*it->second), sprite->x,
-            sprite->y + sprite->height / 2.0F + kHoverLabelGap, kLabelShadowAlpha);
+        const std::string id = it->second->get_str("furniture_id");
+        const std::string& text = text_for(hover_furniture_, id, [&id] { return hover_furniture_text(id); });
+        put(hover_furniture_, *font, text, sprite->x, sprite->y + sprite->height / 2.0F + kHoverLabelGap,
+            kLabelShadowAlpha);
       }
     }
   }

@@ -46,7 +46,20 @@ class WorldFeedbackComponent final : public Component {
   struct Label {
     gfx::TextLabel main;
     gfx::TextLabel shadow;
+    // What the text was worked out from (a resource type, a furniture id, a
+    // ladder's state), so the translation is looked up only when it changes.
+    std::string source;
+    std::string text;
   };
+  // The label's text for `source`, from `make` only when the source changed.
+  template <typename Make>
+  static const std::string& text_for(Label& label, std::string_view source, Make&& make) {
+    if (label.text.empty() || label.source != source) {
+      label.source = source;
+      label.text = make();
+    }
+    return label.text;
+  }
   void draw_bursts(FrameContext& frame);
   void draw_popups(FrameContext& frame);
   void draw_labels(FrameContext& frame);
@@ -55,8 +68,8 @@ class WorldFeedbackComponent final : public Component {
   void put(Label& label, gfx::FontAtlas& font, std::string_view text, float x, float y,
            std::uint8_t shadow_alpha, gfx::Color color = gfx::kWhite);
   std::optional<std::int64_t> hole_under_mouse(const FrameContext& frame) const;
-  std::string hover_resource_text(const Map& resource) const;
-  std::string hover_furniture_text(const Map& furniture) const;
+  static std::string hover_resource_text(const std::string& resource_type);
+  static std::string hover_furniture_text(const std::string& furniture_id);
 
   AssetManager& assets_;
   const ResourcesComponent& resources_;
