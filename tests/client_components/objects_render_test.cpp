@@ -113,6 +113,16 @@ TEST_F(ObjectsRenderTest, TreeIsDrawnTexelForTexelWhereItStandsWithItsHealthBar)
   EXPECT_TRUE(same_rgb(color_at(pixels, bar_left + 10.0F, bar_y), (gfx::Color{46, 196, 182, 255})));
   EXPECT_TRUE(same_rgb(color_at(pixels, bar_left + 140.0F, bar_y), (gfx::Color{193, 18, 31, 255})));
 
+  // In the depth-sorted pass the tree counts from its horizon line (image row
+  // 174 of 192), where its trunk meets the ground, not from its centre.
+  std::vector<YSortEntry> entries;
+  FrameContext frame = context();
+  resources->collect_sorted(frame, entries);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].tier, SortTier::kResource);
+  EXPECT_EQ(entries[0].identity, 5u);
+  EXPECT_DOUBLE_EQ(entries[0].key, -20.0 + 96.0 - 174.0);
+
   // The bars are built once while nothing about them changes; a hit rebuilds them.
   EXPECT_EQ(resources->health_bar_builds(), 1u);
   frame_pixels();
