@@ -110,5 +110,27 @@ TEST_F(WorldFeedbackRenderTest, HoveredResourceIsNamedOnlyWhileNothingIsInReach)
   EXPECT_EQ(count(quiet, -40.0F, 40.0F, top, top + 12.0F, white), 0);
 }
 
+TEST_F(WorldFeedbackRenderTest, FinishedHoleUnderTheMouseIsLabelled) {
+  GameViewState& s = view->state();
+  s.world.hole_entities[3] = std::make_shared<const Map>(
+      Map{{"id", 3}, {"x", -60.0}, {"y", -40.0}, {"trough", true}, {"layer_id", 0}});
+  s.world.hole_entities[4] =
+      std::make_shared<const Map>(Map{{"id", 4}, {"x", 60.0}, {"y", -40.0}, {"dig_progress", 0.5}});
+  const auto label_pixels = [&](const std::vector<std::uint8_t>& pixels, float x) {
+    return count(pixels, x - 30.0F, x + 30.0F, 8.0F, 22.0F, white);
+  };
+  // The mouse over the open hole (window pixel 100, 160 is world -60, -40).
+  s.input.mouse_x = 100.0;
+  s.input.mouse_y = 160.0;
+  EXPECT_GT(label_pixels(frame_pixels(), -60.0F), 20);
+  // Over the hole still being dug: no label; beside both: none either.
+  s.input.mouse_x = 220.0;
+  EXPECT_EQ(label_pixels(frame_pixels(), 60.0F), 0);
+  s.input.mouse_x = 160.0;
+  const auto nothing = frame_pixels();
+  EXPECT_EQ(label_pixels(nothing, -60.0F), 0);
+  EXPECT_EQ(label_pixels(nothing, 60.0F), 0);
+}
+
 }  // namespace
 }  // namespace morevanth
