@@ -52,6 +52,7 @@ class PlacementRules {
   void set_shapes(const MovementShapes* shapes) { shapes_ = shapes; }
   // The smaller side of the finished hole picture; 0 or less: no picture (drilling is blocked).
   void set_hole_side(double side) { hole_side_ = side; }
+  double hole_side() const { return hole_side_; }
 
   PlaceStatus drill(const GameViewState& state, WorldPoint target);
   PlaceStatus building(const GameViewState& state, WorldPoint target, std::string_view tile_type) const;

@@ -62,7 +62,7 @@ void MorevanthGame::add_components() {
   // interaction: what the mouse points at and clicks on in the world, E and R
   auto& interaction = components_.add(std::make_unique<InteractionComponent>(
       InteractionWiring{runtime_root_, &effects_, &characters, &movement.controller().shapes(),
-                        overlay_keys_from_settings().interact}));
+                        overlay_keys_from_settings().interact, assets_.get()}));
   components_.add(std::make_unique<MinimapComponent>());
   effects_.set_overlay(&components_.add(std::make_unique<OverlayComponent>(OverlayWiring{
       runtime_root_, assets_.get(), &requests_, keys, [&hud](float y) { hud.set_hotbar_y(y); }})));

@@ -111,6 +111,14 @@ void InteractionComponent::update(FrameContext& frame) {
   apply_cursor(frame);
 }
 
+void InteractionComponent::draw(DrawPass pass, FrameContext& frame) {
+  if (pass != DrawPass::kPreviews) return;
+  GameViewState& s = frame.view.state();
+  const PreviewPlan plan =
+      plan_placement_preview(s, controller_.placement(), controller_.furniture_configs(), mouse_world(frame));
+  preview_.draw(frame.core, wiring_.assets, plan);
+}
+
 void InteractionComponent::apply_cursor(FrameContext& frame) {
   if (!cursor_image_ || frame.window == nullptr) return;
   const bool want = controller_.harvest_cursor();

@@ -4,7 +4,8 @@
 // over a harvest target. It takes the left clicks no panel above it took, the
 // mouse motion for drags, E (ladder, chest or smelter; with the overlay open,
 // eating or using the hovered item) and R (turning the next furniture piece);
-// a left release ends harvesting and drags wherever it happens.
+// a left release ends harvesting and drags wherever it happens. It draws the
+// placement preview of the item in hand.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <optional>
 
 #include "client/components/component.h"
+#include "client/components/interaction/placement_preview_view.h"
 #include "client/gfx/image.h"
 #include "client/view/interaction_controller.h"
 
@@ -26,6 +28,7 @@ struct InteractionWiring {
   CharactersComponent* characters = nullptr;  // turns the local character towards its work
   const MovementShapes* shapes = nullptr;     // resource outlines for the placement checks
   std::int32_t interact_key = 'e';            // from the settings
+  AssetManager* assets = nullptr;             // the preview ghosts' pictures
 };
 
 class InteractionComponent final : public Component {
@@ -38,6 +41,8 @@ class InteractionComponent final : public Component {
   void observe_event(const gfx::WindowEvent& event, FrameContext& frame) override;
   bool on_event(const gfx::WindowEvent& event, FrameContext& frame) override;
   void update(FrameContext& frame) override;
+  // The placement preview (kPreviews).
+  void draw(DrawPass pass, FrameContext& frame) override;
 
   InteractionController& controller() { return controller_; }
   bool pickaxe_cursor_loaded() const { return cursor_image_.has_value(); }
@@ -49,6 +54,7 @@ class InteractionComponent final : public Component {
 
   InteractionWiring wiring_;
   InteractionController controller_;
+  PlacementPreviewView preview_;
   std::optional<gfx::Image> cursor_image_;
   bool cursor_shown_ = false;
   double frame_now_s_ = 0.0;     // the characters' clock, for the facing lock
