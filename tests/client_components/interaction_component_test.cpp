@@ -134,6 +134,15 @@ TEST_F(InteractionComponentTest, WhileDrillingOnlyEscapeActs) {
   EXPECT_FALSE(send(key('q')));  // free again: the key goes on down the list
 }
 
+TEST_F(InteractionComponentTest, ADeadPlayersClicksPassTheDrillGate) {
+  fx.hold("tool_scrap_drill");
+  send(mouse(Type::kMouseDown, {70, -20}));
+  ASSERT_TRUE(fx.s().input.drill_locked);
+  fx.s().player.is_dead = true;  // the death screen above takes its clicks itself
+  EXPECT_FALSE(send(mouse(Type::kMouseDown, {0, 60})));
+  EXPECT_TRUE(fx.s().input.drill_locked);
+}
+
 TEST_F(InteractionComponentTest, TheInteractKeyUsesTheHoveredItemWhileTheOverlayHasTheKeys) {
   fx.apply(
       testing::inventory_update(testing::inventory_map({{3, testing::stack("consumable_health_pack", 2)}})));
