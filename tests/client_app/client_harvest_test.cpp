@@ -1,18 +1,23 @@
 // The real client under Xvfb, played with xdotool: walk up to the nearest
-// tree, hold the left button on its trunk, and wood reaches the inventory the
-// server keeps for the player.
+// tree, hold the left button on its trunk until wood reaches the inventory the
+// server keeps for the player, craft a workbench in the crafting tab and place
+// it beside the player.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "client/view/crafting_panel_layout.h"
+#include "client/view/overlay_layout.h"
 #include "client_program.h"
 #include "support/test_client.h"
 #include "support/udp_test_socket.h"
@@ -31,6 +36,24 @@ constexpr double TRUNK_BELOW_CENTRE = 78.0;
 struct Point {
   double x = 0.0, y = 0.0;
 };
+
+// The main-inventory slot holding `item_id` in a saved player record.
+std::optional<int> slot_holding(const std::string& data_json, const std::string& item_id) {
+  const auto doc = nlohmann::json::parse(data_json, nullptr, false);
+  if (doc.is_discarded()) return std::nullopt;
+  std::optional<int> found;
+  const std::function<void(const nlohmann::json&)> visit = [&](const nlohmann::json& node) {
+    if (!node.is_object() || found) return;
+    if (const auto items = node.find("items"); items != node.end() && items->is_object()) {
+      for (const auto& [slot, stack] : items->items()) {
+        if (stack.is_object() && stack.value("item_id", "") == item_id) found = std::stoi(slot);
+      }
+    }
+    for (const auto& [key, child] : node.items()) visit(child);
+  };
+  visit(doc);
+  return found;
+}
 
 // The last predicted position the movement diagnostics printed.
 std::optional<Point> last_position(const std::string& out) {
@@ -64,7 +87,7 @@ class Xdo {
   std::string display_;
 };
 
-TEST(ClientPlay, HoldingTheMouseOnATreeInReachBringsWood) {
+TEST(ClientPlay, WalkToATreeHarvestCraftAWorkbenchAndPlaceIt) {
   const auto& display = XvfbDisplay::display();
   if (!display || std::system("command -v xdotool >/dev/null 2>&1") != 0 ||
       std::system("command -v sqlite3 >/dev/null 2>&1") != 0) {
@@ -171,14 +194,76 @@ TEST(ClientPlay, HoldingTheMouseOnATreeInReachBringsWood) {
   ASSERT_TRUE(xdo("mouseup 1"));
   std::this_thread::sleep_for(1s);
 
-  ASSERT_TRUE(xdo("key Escape"));
-  const auto status = client.wait_exit(60s);
+  // The rest of what a workbench takes comes by chat command (the local server allows them).
+  const auto say = [&](const std::string& line) {
+    xdo("key t");
+    std::this_thread::sleep_for(300ms);
+    xdo("type --delay 30 '" + line + "'");
+    xdo("key Return");
+    std::this_thread::sleep_for(700ms);
+  };
+  say("/give resource_wood 10");
+  say("/give resource_rusty_sheet_metal 4");
+  say("/give resource_fasteners 4");
+  // The crafting tab: search for the workbench (the only recipe left, so it is
+  // selected) and press CRAFT. Panels lay out with y up from the bottom.
+  const auto click = [&](const ScreenRect& r) {
+    const int x = static_cast<int>(std::lround(r.x + r.w / 2.0F));
+    const int y = static_cast<int>(std::lround(h - (r.y + r.h / 2.0F)));
+    xdo("search --name MOREVANTH mousemove --window %1 " + std::to_string(x) + " " + std::to_string(y));
+    std::this_thread::sleep_for(150ms);
+    xdo("click 1");
+    std::this_thread::sleep_for(500ms);
+  };
+  const CraftingPanelLayout crafting =
+      crafting_panel_layout(overlay_layout(static_cast<int>(w), static_cast<int>(h)).content);
+  ASSERT_TRUE(xdo("key c"));
+  std::this_thread::sleep_for(800ms);
+  click(crafting.list.search);
+  ASSERT_TRUE(xdo("type --delay 40 workbench"));
+  std::this_thread::sleep_for(500ms);
+  click(crafting.craft_button);
+  std::this_thread::sleep_for(1s);
+  ASSERT_TRUE(xdo("key Escape"));  // closes the overlay
+  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(xdo("key Escape"));  // quits
+  auto status = client.wait_exit(60s);
   ASSERT_TRUE(status.has_value()) << client.output();
   EXPECT_EQ(*status, 0) << client.output();
-  // The local server saved the player on the way out.
-  const std::string saved = command_output("sqlite3 " + (client.root() / "world.db").string() +
-                                           " \"SELECT data_json FROM players WHERE username = 'tester'\"");
+
+  // The local server saved the player on the way out: wood from the tree, and the workbench.
+  const auto saved_player = [&] {
+    return command_output("sqlite3 " + (client.root() / "world.db").string() +
+                          " \"SELECT data_json FROM players WHERE username = 'tester'\"");
+  };
+  const std::string saved = saved_player();
   EXPECT_NE(saved.find("resource_wood"), std::string::npos) << saved << "\n" << client.output();
+  const std::optional<int> bench_slot = slot_holding(saved, "furniture_workbench");
+  ASSERT_TRUE(bench_slot && *bench_slot < 10) << "no workbench on the hotbar row: " << saved << "\n"
+                                              << client.output();
+
+  // Back in the same world: pick the workbench on the hotbar and place it beside the player.
+  client.start({"--port", std::to_string(testing::free_port())});
+  ASSERT_TRUE(client.wait_for_output("✅ Connected to server!", 120s)) << client.output();
+  std::this_thread::sleep_for(3s);
+  ASSERT_TRUE(xdo("search --sync --name MOREVANTH windowfocus --sync"));
+  ASSERT_TRUE(xdo("key " + std::to_string((*bench_slot + 1) % 10)));
+  std::this_thread::sleep_for(300ms);
+  // A tile east of the feet, else west, else south.
+  for (const auto& [ox, oy] : {std::pair{64.0F, 30.0F}, std::pair{-64.0F, 30.0F}, std::pair{0.0F, 94.0F}}) {
+    const float x = static_cast<float>(w) / 2.0F + ox, y_down = static_cast<float>(h) / 2.0F + oy;
+    click(ScreenRect{x, static_cast<float>(h) - y_down, 0.0F, 0.0F});
+  }
+  std::this_thread::sleep_for(1s);
+  ASSERT_TRUE(xdo("key Escape"));
+  status = client.wait_exit(60s);
+  ASSERT_TRUE(status.has_value()) << client.output();
+  EXPECT_EQ(*status, 0) << client.output();
+  EXPECT_FALSE(slot_holding(saved_player(), "furniture_workbench")) << saved_player();
+  const std::string placed = command_output("sqlite3 " + (client.root() / "world.db").string() +
+                                            " \"SELECT count(*) FROM entities WHERE data_json LIKE "
+                                            "'%furniture_workbench%'\"");
+  EXPECT_EQ(placed.substr(0, 1), "1") << placed << "\n" << client.output();
 }
 
 }  // namespace
