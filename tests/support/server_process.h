@@ -47,38 +47,20 @@ class ServerProcess {
   }
   ~ServerProcess() { kill_hard(); }
 
-  // Starts the program and waits until its TCP port accepts connections.
+  // Starts the program and waits until it says it serves. A port that was free
+  // a moment ago may have been taken by a server of a test running beside this
+  // one: then the program ends with its failure line and another port is tried
+  // (a connection that succeeds on the port alone could reach that other server).
   bool start(std::vector<std::string> args = {}, std::map<std::string, std::string> env = {}) {
-    port_ = free_port();
-    udp_port_ = port_ + 1;
-    log_ = dir_ / ("server-" + std::to_string(starts_++) + ".log");
-    std::vector<std::string> argv_s = {std::string(MOREVANTH_BINARY_DIR) + "/bin/server", "--host", host_,
-                                       "--port", std::to_string(port_)};
-    argv_s.insert(argv_s.end(), args.begin(), args.end());
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      if (::chdir(dir_.c_str()) != 0) _exit(127);
-      FILE* out = std::fopen(log_.c_str(), "w");
-      if (out != nullptr) {
-        ::dup2(fileno(out), 1);
-        ::dup2(fileno(out), 2);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      switch (start_once(args, env)) {
+        case Start::kServing:
+          return true;
+        case Start::kPortTaken:
+          continue;
+        case Start::kFailed:
+          return false;
       }
-      for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
-      std::vector<char*> argv;
-      for (auto& a : argv_s) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execv(argv[0], argv.data());
-      _exit(127);
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (accepts()) return true;
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return false;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
   }
@@ -126,6 +108,46 @@ class ServerProcess {
   }
 
  private:
+  enum class Start { kServing, kPortTaken, kFailed };
+
+  Start start_once(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) {
+    port_ = free_port();
+    udp_port_ = port_ + 1;
+    log_ = dir_ / ("server-" + std::to_string(starts_++) + ".log");
+    std::vector<std::string> argv_s = {std::string(MOREVANTH_BINARY_DIR) + "/bin/server", "--host", host_,
+                                       "--port", std::to_string(port_)};
+    argv_s.insert(argv_s.end(), args.begin(), args.end());
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      if (::chdir(dir_.c_str()) != 0) _exit(127);
+      FILE* out = std::fopen(log_.c_str(), "w");
+      if (out != nullptr) {
+        ::dup2(fileno(out), 1);
+        ::dup2(fileno(out), 2);
+      }
+      for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
+      std::vector<char*> argv;
+      for (auto& a : argv_s) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(argv[0], argv.data());
+      _exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        const std::string text = log();
+        const bool taken = text.find("❌ Failed to start server") != std::string::npos ||
+                           text.find("❌ Failed to start UDP") != std::string::npos;
+        return taken ? Start::kPortTaken : Start::kFailed;
+      }
+      if (log().find("✅ Server running on") != std::string::npos && accepts()) return Start::kServing;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return Start::kFailed;
+  }
+
   bool accepts() const {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in sa{};
