@@ -64,12 +64,12 @@ std::string_view place_status_name(PlaceStatus status) {
   return "blocked";
 }
 
-std::optional<TileTarget> tile_target_at(WorldPoint point) {
+std::optional<PlacementTile> tile_target_at(WorldPoint point) {
   if (!std::isfinite(point.x) || !std::isfinite(point.y) || std::fabs(point.x) > MAX_TARGET_COORDINATE ||
       std::fabs(point.y) > MAX_TARGET_COORDINATE) {
     return std::nullopt;
   }
-  TileTarget t;
+  PlacementTile t;
   t.tx = static_cast<std::int64_t>(std::floor(point.x / TILE_SIZE));
   t.ty = static_cast<std::int64_t>(std::floor(point.y / TILE_SIZE));
   t.centre = {static_cast<double>(t.tx) * TILE_SIZE + TILE_SIZE / 2.0,

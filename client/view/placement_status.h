@@ -21,13 +21,16 @@ enum class PlaceStatus { kValid, kTooFar, kBlocked };
 std::string_view place_status_name(PlaceStatus status);
 
 // The tile under a world point and that tile's centre.
-struct TileTarget {
+// Named apart from the server's tile target: test programs link both
+// libraries, and two types of one name would share template code such as
+// std::optional's copy, built for only one of the two layouts.
+struct PlacementTile {
   std::int64_t tx = 0;
   std::int64_t ty = 0;
   WorldPoint centre;
 };
 // Nothing for a point too far out to be a tile.
-std::optional<TileTarget> tile_target_at(WorldPoint point);
+std::optional<PlacementTile> tile_target_at(WorldPoint point);
 
 // The tile type a building item places: "wall" when its id holds "wall"
 // (any case), else "floor" when it holds "floor", else empty.
