@@ -59,16 +59,19 @@ std::optional<SoundBackend::SoundId> SdlMixerBackend::load(const std::string& pa
     if (error != nullptr) *error = "no audio device";
     return std::nullopt;
   }
+  // Decoding takes the time and runs unlocked (SDL keeps its error text per thread).
   Mix_Chunk* c = Mix_LoadWAV(path.c_str());
   if (c == nullptr) {
     if (error != nullptr) *error = Mix_GetError();
     return std::nullopt;
   }
+  std::lock_guard lock(chunks_mutex_);
   chunks_.push_back(c);
   return static_cast<SoundId>(chunks_.size() - 1);
 }
 
 Mix_Chunk* SdlMixerBackend::chunk(SoundId sound) const {
+  std::lock_guard lock(chunks_mutex_);
   if (sound < 0 || static_cast<std::size_t>(sound) >= chunks_.size()) return nullptr;
   return chunks_[static_cast<std::size_t>(sound)];
 }
@@ -99,6 +102,7 @@ void SdlMixerBackend::stop_loop(int loop_channel) {
 }
 
 std::size_t SdlMixerBackend::decoded_bytes() const {
+  std::lock_guard lock(chunks_mutex_);
   std::size_t total = 0;
   for (const Mix_Chunk* c : chunks_) total += c->alen;
   return total;

@@ -1,9 +1,11 @@
 // SoundBackend on SDL2_mixer. Two channels are reserved for loops, the rest
 // (30) play one-shot sounds. Without an audio device it prints one warning and
-// every call does nothing.
+// every call does nothing. load() may run on one worker thread while the
+// other calls run on the main thread.
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +38,7 @@ class SdlMixerBackend final : public SoundBackend {
 
   bool open_ = false;
   bool sdl_audio_started_ = false;
+  mutable std::mutex chunks_mutex_;  // guards chunks_, which load() grows
   std::vector<Mix_Chunk*> chunks_;
 };
 

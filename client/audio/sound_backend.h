@@ -17,7 +17,8 @@ class SoundBackend {
 
   // Whether an output device is open; a backend without one plays nothing.
   virtual bool available() const = 0;
-  // Decodes the whole file into memory; the error on failure.
+  // Decodes the whole file into memory; the error on failure. May be called from
+  // one other thread while the other calls run.
   virtual std::optional<SoundId> load(const std::string& path, std::string* error) = 0;
   // Plays once at volume 0..1 on a free channel; false when none was free.
   virtual bool play_once(SoundId sound, float volume) = 0;

@@ -80,92 +80,162 @@ bool SoundManager::Throttle::allow(double t, std::optional<std::int64_t> target,
 }
 
 SoundManager::SoundManager(SoundBackend& backend, const fs::path& runtime_root, LogSink log,
-                           std::uint32_t seed)
+                           std::uint32_t seed, SoundLoading loading)
     : backend_(backend), log_(std::move(log)), rng_(seed) {
-  if (backend_.available()) load_all(runtime_root / "assets");
+  if (!backend_.available()) return;
+  jobs_ = plan_all(runtime_root / "assets");
+  pending_jobs_ = jobs_.size();
+  std::vector<std::string> paths;
+  paths.reserve(jobs_.size());
+  for (const Job& job : jobs_) paths.push_back(job.path.string());
+  loader_ = std::make_unique<SoundLoader>(backend_, std::move(paths), loading);
+  if (loading == SoundLoading::kNow) collect_loaded();
 }
 
-std::optional<SoundBackend::SoundId> SoundManager::load_file(const fs::path& path) {
-  std::string error;
-  const auto id = backend_.load(path.string(), &error);
-  if (!id) {
-    if (log_) log_(fmt::format("[yellow]⚠ Failed to load {}: {}[/yellow]", path.string(), error));
-    return std::nullopt;
-  }
-  ++loaded_files_;
-  return id;
+SoundManager::~SoundManager() {
+  loader_.reset();  // joins the worker before the backend may go
 }
 
-std::vector<SoundBackend::SoundId> SoundManager::load_folder(const fs::path& dir) {
-  // Sorted paths: the order of a footstep cycle must not depend on the file system.
-  std::vector<fs::path> files;
-  std::error_code ec;
-  for (fs::recursive_directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec), end;
-       !ec && it != end; it.increment(ec)) {
-    std::error_code file_ec;
-    if (it->is_regular_file(file_ec) && is_sound_file(it->path())) files.push_back(it->path());
-  }
-  std::sort(files.begin(), files.end());
-  std::vector<SoundId> out;
-  for (const fs::path& f : files) {
-    if (const auto id = load_file(f)) out.push_back(*id);
-  }
-  return out;
+void SoundManager::add_group(std::vector<Job>& jobs, Slot slot, std::string key, std::string terrain,
+                             const std::vector<fs::path>& files) {
+  if (files.empty()) return;
+  groups_.push_back(Group{slot, std::move(key), std::move(terrain), files.size(), 0});
+  for (const fs::path& f : files) jobs.push_back(Job{groups_.size() - 1, f});
 }
 
-std::optional<SoundBackend::SoundId> SoundManager::load_effect(const fs::path& assets,
-                                                               const std::string& file) {
-  for (const fs::path& dir :
-       {assets / "sounds" / "effects", assets / "biomes" / "toxic_wasteland" / "sounds" / "effects"}) {
+std::vector<SoundManager::Job> SoundManager::plan_all(const fs::path& assets) {
+  // Sound files of a folder and its sub-folders in name order: the order of a
+  // footstep cycle must not depend on the file system.
+  const auto folder = [](const fs::path& dir) {
+    std::vector<fs::path> files;
     std::error_code ec;
-    const fs::path path = dir / file;
-    if (fs::is_regular_file(path, ec)) return load_file(path);
-  }
-  return std::nullopt;  // optional by design: no line
-}
-
-void SoundManager::load_all(const fs::path& assets) {
-  const auto print = [this](std::string line) {
-    if (log_) log_(line);
-  };
-  for (const fs::path& biome_dir : subdirectories(assets / "biomes")) {
-    const fs::path sounds = biome_dir / "sounds";
-    if (!is_dir(sounds)) continue;
-    const std::string biome = biome_dir.filename().string();
-    for (const fs::path& terrain_dir : subdirectories(sounds / "footsteps")) {
-      std::vector<SoundId> list = load_folder(terrain_dir);
-      if (list.empty()) continue;
-      const std::string terrain = terrain_dir.filename().string();
-      print(fmt::format("[green]✓ Loaded {} {} footstep sounds for {}[/green]", list.size(), terrain, biome));
-      footsteps_[{biome, terrain}].sounds = std::move(list);
+    for (fs::recursive_directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end; it.increment(ec)) {
+      std::error_code file_ec;
+      if (it->is_regular_file(file_ec) && is_sound_file(it->path())) files.push_back(it->path());
     }
-    std::vector<SoundId> ambient = load_folder(sounds / "ambient");
-    if (!ambient.empty()) {
-      print(fmt::format("[green]✓ Loaded {} ambient sounds for {}[/green]", ambient.size(), biome));
-      ambient_[biome] = std::move(ambient);
+    std::sort(files.begin(), files.end());
+    return files;
+  };
+  // An optional effect: the first place that holds it, or nothing (and no line).
+  const auto effect = [&assets](const std::string& file) {
+    for (const fs::path& dir :
+         {assets / "sounds" / "effects", assets / "biomes" / "toxic_wasteland" / "sounds" / "effects"}) {
+      std::error_code ec;
+      if (fs::is_regular_file(dir / file, ec)) return std::vector<fs::path>{dir / file};
+    }
+    return std::vector<fs::path>{};
+  };
+
+  // Short sounds first, the long ambient loops (three quarters of the decoding) last.
+  std::vector<Job> jobs;
+  for (const auto& [type, file] : kChopFiles) add_group(jobs, Slot::kChop, type, {}, effect(file));
+  for (const char* type : kBreakTypes) {
+    add_group(jobs, Slot::kBreak, type, {}, effect(fmt::format("harvest_complete_{}.ogg", type)));
+  }
+  add_group(jobs, Slot::kDeath, {}, {}, effect("death.ogg"));
+  add_group(jobs, Slot::kDamage, {}, {}, effect("health_damage.ogg"));
+  const std::vector<fs::path> biome_dirs = subdirectories(assets / "biomes");
+  for (const fs::path& biome_dir : biome_dirs) {
+    for (const fs::path& terrain_dir : subdirectories(biome_dir / "sounds" / "footsteps")) {
+      add_group(jobs, Slot::kFootstep, biome_dir.filename().string(), terrain_dir.filename().string(),
+                folder(terrain_dir));
     }
   }
   {
     std::error_code ec;
     const fs::path geiger =
         assets / "biomes" / "toxic_wasteland" / "sounds" / "effects" / "geiger_counter.mp3";
-    if (fs::is_regular_file(geiger, ec)) {
-      geiger_ = load_file(geiger);
-      if (geiger_) print("[green]✓ Loaded Geiger counter sound[/green]");
+    if (fs::is_regular_file(geiger, ec)) add_group(jobs, Slot::kGeiger, {}, {}, {geiger});
+  }
+  for (const fs::path& biome_dir : biome_dirs) {
+    add_group(jobs, Slot::kAmbient, biome_dir.filename().string(), {},
+              folder(biome_dir / "sounds" / "ambient"));
+  }
+  return jobs;
+}
+
+void SoundManager::collect_loaded() {
+  if (!loader_ || (pending_jobs_ == 0 && loader_done_)) return;
+  for (const SoundLoader::Result& r : loader_->take_results()) apply(r);
+  if (pending_jobs_ == 0 && !loader_done_) {
+    loader_done_ = true;
+    decode_wall_s_ = loader_->wall_seconds();
+    decode_cpu_s_ = loader_->cpu_seconds();
+  }
+}
+
+void SoundManager::wait_until_loaded() {
+  if (!loader_) return;
+  loader_->wait();
+  collect_loaded();
+}
+
+void SoundManager::apply(const SoundLoader::Result& result) {
+  const Job& job = jobs_.at(result.job);
+  Group& group = groups_.at(job.group);
+  --pending_jobs_;
+  --group.remaining;
+  if (!result.id) {
+    if (log_) log_(fmt::format("[yellow]⚠ Failed to load {}: {}[/yellow]", job.path.string(), result.error));
+  } else {
+    ++loaded_files_;
+    ++group.loaded;
+    const SoundId id = *result.id;
+    switch (group.slot) {
+      case Slot::kFootstep:
+        footsteps_[{group.biome_or_type, group.terrain}].sounds.push_back(id);
+        break;
+      case Slot::kAmbient:
+        ambient_[group.biome_or_type].push_back(id);
+        break;
+      case Slot::kGeiger:
+        geiger_ = id;
+        break;
+      case Slot::kChop:
+        harvest_sounds_[group.biome_or_type] = id;
+        break;
+      case Slot::kBreak:
+        break_sounds_[group.biome_or_type] = id;
+        break;
+      case Slot::kDeath:
+        death_ = id;
+        break;
+      case Slot::kDamage:
+        damage_ = id;
+        break;
     }
   }
-  for (const auto& [type, file] : kChopFiles) {
-    if (const auto id = load_effect(assets, file)) harvest_sounds_[type] = *id;
+  if (group.remaining == 0) group_complete(group);
+}
+
+void SoundManager::group_complete(const Group& group) {
+  if (group.loaded == 0) return;
+  std::string line;
+  switch (group.slot) {
+    case Slot::kFootstep:
+      line = fmt::format("✓ Loaded {} {} footstep sounds for {}", group.loaded, group.terrain,
+                         group.biome_or_type);
+      break;
+    case Slot::kAmbient:
+      line = fmt::format("✓ Loaded {} ambient sounds for {}", group.loaded, group.biome_or_type);
+      // Asked for while its tracks were still decoding: it starts now.
+      if (group.biome_or_type == biome_) play_ambient_loop();
+      break;
+    case Slot::kGeiger:
+      line = "✓ Loaded Geiger counter sound";
+      break;
+    case Slot::kDeath:
+      line = "✓ Loaded death sound";
+      break;
+    case Slot::kDamage:
+      line = "✓ Loaded health damage sound";
+      break;
+    case Slot::kChop:
+    case Slot::kBreak:
+      return;  // no line of their own
   }
-  for (const char* type : kBreakTypes) {
-    if (const auto id = load_effect(assets, fmt::format("harvest_complete_{}.ogg", type))) {
-      break_sounds_[type] = *id;
-    }
-  }
-  death_ = load_effect(assets, "death.ogg");
-  if (death_) print("[green]✓ Loaded death sound[/green]");
-  damage_ = load_effect(assets, "health_damage.ogg");
-  if (damage_) print("[green]✓ Loaded health damage sound[/green]");
+  if (log_) log_("[green]" + line + "[/green]");
 }
 
 std::size_t SoundManager::footstep_count(const std::string& biome, const std::string& terrain) const {
@@ -183,6 +253,13 @@ void SoundManager::set_biome(const std::string& biome_id) {
   biome_ = biome_id;
   stop_ambient();
   play_ambient_loop();
+  if (!ambient_playing_ && loader_ && pending_jobs_ > 0) {
+    // Its loop is still waiting to be decoded: it goes next.
+    for (std::size_t i = jobs_.size(); i-- > 0;) {
+      const Group& g = groups_[jobs_[i].group];
+      if (g.slot == Slot::kAmbient && g.biome_or_type == biome_id) loader_->prioritise(i);
+    }
+  }
 }
 
 void SoundManager::play_footstep(double t, bool moving, std::optional<int> terrain_code) {

@@ -1,13 +1,19 @@
 // Every sound of the game: footsteps by biome and terrain, one ambient loop per
 // biome, the Geiger counter whose loudness follows radiation, chop and break
-// sounds of harvesting, and the death and damage sounds. All files are decoded
-// once, at construction; the manager throttles repeats itself, so callers may
-// ask on every frame. Times are seconds on one clock the caller supplies.
+// sounds of harvesting, and the death and damage sounds. The files are found at
+// construction and decoded once, either before the constructor returns or on a
+// worker thread (the window then draws while they decode: short effects and
+// footsteps first, the long ambient loops after them, the current biome's loop
+// moved ahead). A sound not decoded yet is silent; an ambient loop asked for
+// before its track is ready starts when it arrives. The manager throttles
+// repeats itself, so callers may ask on every frame. Times are seconds on one
+// clock the caller supplies.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -18,6 +24,7 @@
 
 #include "client/audio/sound_backend.h"
 #include "client/services/log_sink.h"
+#include "client/services/sound_loader.h"
 
 namespace morevanth {
 
@@ -40,10 +47,27 @@ class SoundManager {
   static constexpr int kAmbientChannel = 0;
   static constexpr int kGeigerChannel = 1;
 
-  // Loads every sound below `runtime_root`/assets (nothing when the backend has
-  // no device). `seed` chooses the ambient tracks.
+  // Finds every sound below `runtime_root`/assets and decodes them as `loading`
+  // says (nothing when the backend has no device). `seed` chooses the ambient tracks.
   SoundManager(SoundBackend& backend, const std::filesystem::path& runtime_root,
-               LogSink log = console_log_sink(), std::uint32_t seed = std::random_device{}());
+               LogSink log = console_log_sink(), std::uint32_t seed = std::random_device{}(),
+               SoundLoading loading = SoundLoading::kNow);
+  // Waits for the file being decoded, drops the rest.
+  ~SoundManager();
+  SoundManager(const SoundManager&) = delete;
+  SoundManager& operator=(const SoundManager&) = delete;
+
+  // Takes the sounds decoded since the last call into their lists and prints
+  // the lines of the lists now complete. Cheap when nothing is new: call it
+  // every frame while loading_finished() is false.
+  void collect_loaded();
+  // Every file has been decoded (or refused) and collected.
+  bool loading_finished() const { return loader_ == nullptr || (loader_done_ && pending_jobs_ == 0); }
+  // Blocks until the worker is done, then collects.
+  void wait_until_loaded();
+  // Wall-clock and CPU seconds the decoding took; 0 before loading_finished().
+  double decode_wall_seconds() const { return decode_wall_s_; }
+  double decode_cpu_seconds() const { return decode_cpu_s_; }
 
   void set_biome(const std::string& biome_id);
   // Terrain code of the tile under the player, absent when unknown.
@@ -93,10 +117,26 @@ class SoundManager {
     bool allow(double t, std::optional<std::int64_t> target, double gap);
   };
 
-  void load_all(const std::filesystem::path& assets);
-  std::vector<SoundId> load_folder(const std::filesystem::path& dir);
-  std::optional<SoundId> load_file(const std::filesystem::path& path);
-  std::optional<SoundId> load_effect(const std::filesystem::path& assets, const std::string& file);
+  // What a decoded file is for.
+  enum class Slot { kFootstep, kAmbient, kGeiger, kChop, kBreak, kDeath, kDamage };
+  // Files that are reported together ("Loaded 5 ice footstep sounds for ...").
+  struct Group {
+    Slot slot;
+    std::string biome_or_type;
+    std::string terrain;
+    std::size_t remaining = 0;
+    std::size_t loaded = 0;
+  };
+  struct Job {
+    std::size_t group = 0;
+    std::filesystem::path path;
+  };
+
+  std::vector<Job> plan_all(const std::filesystem::path& assets);
+  void add_group(std::vector<Job>& jobs, Slot slot, std::string key, std::string terrain,
+                 const std::vector<std::filesystem::path>& files);
+  void apply(const SoundLoader::Result& result);
+  void group_complete(const Group& group);
   float volume(double v) const { return static_cast<float>(v); }
 
   SoundBackend& backend_;
@@ -104,6 +144,13 @@ class SoundManager {
   SoundSettings settings_;
   std::mt19937 rng_;
   std::size_t loaded_files_ = 0;
+
+  std::vector<Job> jobs_;
+  std::vector<Group> groups_;
+  std::size_t pending_jobs_ = 0;
+  bool loader_done_ = false;
+  double decode_wall_s_ = 0.0;
+  double decode_cpu_s_ = 0.0;
 
   std::map<std::pair<std::string, std::string>, FootstepList> footsteps_;
   std::map<std::string, std::vector<SoundId>> ambient_;
@@ -121,6 +168,9 @@ class SoundManager {
   Throttle chop_;
   Throttle break_;
   double last_damage_ = -1e300;
+
+  // Last: destroyed first, so the worker has stopped before anything it reports to goes.
+  std::unique_ptr<SoundLoader> loader_;
 };
 
 // Loudness 0..1 of a sound `distance` px from the listener: (1 - d/max)^2,

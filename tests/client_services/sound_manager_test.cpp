@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,7 +23,7 @@ namespace fs = std::filesystem;
 class RecordingBackend : public SoundBackend {
  public:
   bool device = true;
-  std::vector<std::string> paths;  // by sound id
+  std::vector<std::string> paths;  // by sound id; grown by the loading thread
   std::vector<std::string> calls;  // "once NAME VOL", "loop CH NAME VOL", "stop CH"
 
   bool available() const override { return device; }
@@ -29,6 +32,7 @@ class RecordingBackend : public SoundBackend {
       *error = "bad header";
       return std::nullopt;
     }
+    std::lock_guard lock(paths_mutex);
     paths.push_back(path);
     return static_cast<SoundId>(paths.size() - 1);
   }
@@ -43,6 +47,7 @@ class RecordingBackend : public SoundBackend {
 
   // The file name with its parent folder ("wasteland/step_01.ogg").
   std::string name(SoundId sound) const {
+    std::lock_guard lock(paths_mutex);
     const fs::path p = paths.at(static_cast<std::size_t>(sound));
     return (p.parent_path().filename() / p.filename()).string();
   }
@@ -52,6 +57,8 @@ class RecordingBackend : public SoundBackend {
     return buf;
   }
   std::vector<std::string> take() { return std::exchange(calls, {}); }
+
+  mutable std::mutex paths_mutex;
 };
 
 struct SoundFixture {
@@ -99,20 +106,78 @@ TEST(SoundManager, LoadsSortedListsAndPrintsItsLines) {
   EXPECT_TRUE(sm.has_harvest_sound("rock"));
   EXPECT_FALSE(sm.has_break_sound("rock"));
   EXPECT_TRUE(sm.has_break_sound("iron_ore"));
+  EXPECT_EQ(sm.loaded_files(), 16u);
+  EXPECT_TRUE(sm.loading_finished());
+  // Short sounds first, the ambient loops last.
   const std::vector<std::string> want = {
+      "[green]✓ Loaded death sound[/green]",
+      "[green]✓ Loaded health damage sound[/green]",
       "[yellow]⚠ Failed to load " +
           (f.dir.path() / "assets/biomes/frozen_world/sounds/footsteps/ice/broken.ogg").string() +
           ": bad header[/yellow]",
       "[green]✓ Loaded 1 ice footstep sounds for frozen_world[/green]",
       "[green]✓ Loaded 1 desertsand footstep sounds for toxic_wasteland[/green]",
       "[green]✓ Loaded 3 wasteland footstep sounds for toxic_wasteland[/green]",
+      "[green]✓ Loaded Geiger counter sound[/green]",
       "[green]✓ Loaded 2 ambient sounds for toxic_wasteland[/green]",
       "[green]✓ Loaded 1 ambient sounds for toxic_wasteland_underground[/green]",
-      "[green]✓ Loaded Geiger counter sound[/green]",
-      "[green]✓ Loaded death sound[/green]",
-      "[green]✓ Loaded health damage sound[/green]",
   };
   EXPECT_EQ(f.lines, want);  // missing optional files are skipped without a word
+}
+
+// Decoding on a worker: the constructor returns at once, what is not decoded yet
+// is silent, and the ambient loop of a biome entered meanwhile is decoded next
+// and starts as soon as it is ready.
+TEST(SoundManager, BackgroundLoadingIsSilentUntilReadyAndStartsAWaitingLoop) {
+  struct GatedBackend : RecordingBackend {
+    std::mutex m;
+    std::condition_variable cv;
+    bool open = false;
+    int entered = 0;
+    std::optional<SoundId> load(const std::string& path, std::string* error) override {
+      std::unique_lock lock(m);
+      ++entered;
+      cv.notify_all();
+      cv.wait(lock, [this] { return open; });
+      lock.unlock();
+      return RecordingBackend::load(path, error);
+    }
+  };
+  SoundFixture f;
+  GatedBackend gated;
+  auto sm = std::make_unique<SoundManager>(
+      gated, f.dir.path(), [&](std::string_view l) { f.lines.emplace_back(l); }, 1,
+      SoundLoading::kBackground);
+  {
+    std::unique_lock lock(gated.m);
+    gated.cv.wait(lock, [&] { return gated.entered == 1; });  // the worker holds the first file
+  }
+  sm->collect_loaded();
+  EXPECT_FALSE(sm->loading_finished());
+  EXPECT_EQ(sm->loaded_files(), 0u);
+  EXPECT_FALSE(sm->play_harvest(0.0, "tree", 1));
+  sm->play_death();
+  sm->update_geiger_counter(100.0);
+  sm->set_biome("toxic_wasteland_underground");
+  EXPECT_FALSE(sm->ambient_playing());
+  EXPECT_TRUE(gated.take().empty());
+  EXPECT_TRUE(f.lines.empty());
+  {
+    std::lock_guard lock(gated.m);
+    gated.open = true;
+  }
+  gated.cv.notify_all();
+  sm->wait_until_loaded();
+  EXPECT_TRUE(sm->loading_finished());
+  EXPECT_EQ(sm->loaded_files(), 16u);
+  // The cave loop jumped the queue: the second file decoded, right after the one in hand.
+  ASSERT_GE(gated.paths.size(), 2u);
+  EXPECT_EQ(fs::path(gated.paths[1]).filename(), "cave.ogg");
+  EXPECT_EQ(gated.take(), (std::vector<std::string>{"loop 0 ambient/cave.ogg 0.150"}));
+  EXPECT_TRUE(sm->ambient_playing());
+  EXPECT_TRUE(sm->play_harvest(1.0, "tree", 1));
+  EXPECT_EQ(f.lines.size(), 9u);
+  EXPECT_GT(sm->decode_wall_seconds(), 0.0);
 }
 
 TEST(SoundManager, FootstepsCycleInNameOrderWithTheirGap) {

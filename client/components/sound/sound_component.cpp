@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <random>
 
 #include "client/audio/sdl_mixer_backend.h"
 #include "client/view/game_view.h"
@@ -32,13 +33,22 @@ void SoundComponent::setup(FrameContext& frame) {
   view_ = &frame.view;
   const auto start = std::chrono::steady_clock::now();
   backend_ = std::make_unique<SdlMixerBackend>();
-  manager_ = std::make_unique<SoundManager>(*backend_, runtime_root_);
-  if (backend_->available()) {
-    const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    console_print(fmt::format("🔊 {} sounds decoded in {:.0f} ms ({:.1f} MB)", manager_->loaded_files(), ms,
-                              static_cast<double>(backend_->decoded_bytes()) / (1024.0 * 1024.0)));
-  }
+  // The files decode on a worker: the first frame does not wait for them.
+  manager_ = std::make_unique<SoundManager>(*backend_, runtime_root_, console_log_sink(),
+                                            std::random_device{}(), SoundLoading::kBackground);
+  setup_ms_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  decode_reported_ = !backend_->available();
+}
+
+void SoundComponent::report_decoding() {
+  if (decode_reported_ || !manager_->loading_finished()) return;
+  decode_reported_ = true;
+  console_print(
+      fmt::format("🔊 {} sounds decoded in {:.0f} ms on a worker thread ({:.0f} ms CPU, {:.1f} MB); set-up "
+                  "waited {:.0f} ms",
+                  manager_->loaded_files(), manager_->decode_wall_seconds() * 1000.0,
+                  manager_->decode_cpu_seconds() * 1000.0,
+                  static_cast<double>(backend_->decoded_bytes()) / (1024.0 * 1024.0), setup_ms_));
 }
 
 void SoundComponent::shutdown() {
@@ -65,6 +75,10 @@ std::optional<int> SoundComponent::terrain_under_player() const {
 
 void SoundComponent::update(FrameContext& /*frame*/) {
   if (!manager_ || view_ == nullptr) return;
+  if (!manager_->loading_finished()) {
+    manager_->collect_loaded();
+    report_decoding();
+  }
   const double t = now();
   if (t - last_terrain_check_s_ >= kTerrainCheckPeriodS) {
     last_terrain_check_s_ = t;

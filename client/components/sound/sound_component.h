@@ -1,7 +1,9 @@
-// The game's sound as a window component: it opens the audio device, loads every
-// sound at set-up (decoding stays off the frame path), plays footsteps from the
-// local player's movement and the ground under it, and carries out the sound
-// reactions of the game view and of the HUD. All its times come from one clock.
+// The game's sound as a window component: it opens the audio device at set-up,
+// has every sound decoded on a worker thread (neither the first frame nor any
+// later one waits for decoding; each frame only takes what is ready), plays
+// footsteps from the local player's movement and the ground under it, and
+// carries out the sound reactions of the game view and of the HUD. All its
+// times come from one clock.
 #pragma once
 
 #include <filesystem>
@@ -45,6 +47,8 @@ class SoundComponent final : public Component {
   double now() const;
   double volume_at(double x, double y) const;
   std::optional<int> terrain_under_player() const;
+  // One console line once every sound is decoded.
+  void report_decoding();
 
   std::filesystem::path runtime_root_;
   GameView* view_ = nullptr;
@@ -52,6 +56,8 @@ class SoundComponent final : public Component {
   std::unique_ptr<SoundManager> manager_;
   double last_terrain_check_s_ = -1.0;
   std::optional<int> cached_terrain_;
+  double setup_ms_ = 0.0;
+  bool decode_reported_ = false;
 };
 
 }  // namespace morevanth
