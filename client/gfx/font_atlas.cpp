@@ -7,6 +7,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "client/gfx/gfx_counters.h"
 #include "client/gfx/utf8.h"
 #include "shared/console.h"
 
@@ -86,6 +87,7 @@ FontAtlas::~FontAtlas() = default;
 
 bool FontAtlas::render(char32_t code_point, Glyph& out) {
   FT_Face face = face_->face;
+  counters::glyph_rasterised();
   if (FT_Load_Char(face, code_point, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) {
     return false;
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "client/gfx/gfx_counters.h"
 #include "client/gfx/gl_garbage.h"
 
 namespace morevanth::gfx {
@@ -44,6 +45,7 @@ TextureRegion TextureRegion::sub(PixelRect rect) const {
 
 Texture::Texture(int width, int height, PixelFormat format, const std::uint8_t* data) : format_(format) {
   glGenTextures(1, &id_);
+  counters::texture_created();
   glBindTexture(GL_TEXTURE_2D, id_);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -109,6 +111,7 @@ void Texture::upload(int width, int height, const std::uint8_t* data) {
   } else {
     width_ = std::max(1, width);
     height_ = std::max(1, height);
+    counters::texture_allocated();
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal_format(format_)), width_, height_, 0,
                  data_format(format_), GL_UNSIGNED_BYTE,
                  width == width_ && height == height_ ? data : nullptr);

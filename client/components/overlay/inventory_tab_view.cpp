@@ -182,21 +182,37 @@ void InventoryTabView::add_smelter(const InventoryPanelLayout& layout) {
   }
 }
 
+namespace {
+
+constexpr const char* kFireOn = "assets/items/icons/fire_on.png";
+constexpr const char* kFireOff = "assets/items/icons/fire_off.png";
+
+std::string preview_pose_path(std::size_t step) {
+  return std::string("assets/characters/astronaut/rotations/") +
+         kPreviewFacings[step % kPreviewFacings.size()] + ".png";
+}
+
+}  // namespace
+
+void InventoryTabView::warm(AssetManager& assets) {
+  for (std::size_t step = 0; step < kPreviewFacings.size(); ++step)
+    assets.atlas_sprite(preview_pose_path(step), true);
+  assets.atlas_sprite(kFireOn, true);
+  assets.atlas_sprite(kFireOff, true);
+}
+
 void InventoryTabView::draw_live(gfx::RenderCore& core, AssetManager& assets,
                                  const InventoryPanelLayout& layout, double preview_seconds) {
   live_sprites_.clear();
   if (key_->mode == "furnace") {
     const bool lit = key_->furniture && smelting(*key_->furniture);
-    const char* path = lit ? "assets/items/icons/fire_on.png" : "assets/items/icons/fire_off.png";
-    if (const auto fire = assets.atlas_sprite(path, true)) {
+    if (const auto fire = assets.atlas_sprite(lit ? kFireOn : kFireOff, true)) {
       const ScreenRect& fuel = layout.furnace[1];
       live_sprites_.add_centered(fire->region, fuel.x + 25.0F, fuel.y + 62.0F, 20.0F, 20.0F);
     }
   } else if (key_->mode != "chest" && layout.preview.h > 0.0F) {
     const auto step = static_cast<std::size_t>(std::max(0.0, std::floor(preview_seconds / 0.5))) % 8;
-    const std::string path =
-        std::string("assets/characters/astronaut/rotations/") + kPreviewFacings[step] + ".png";
-    if (const auto pose = assets.atlas_sprite(path, true)) {
+    if (const auto pose = assets.atlas_sprite(preview_pose_path(step), true)) {
       live_sprites_.add(pose->region, layout.preview.x, layout.preview.y, layout.preview.w, layout.preview.h);
     }
   }

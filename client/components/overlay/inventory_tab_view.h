@@ -21,6 +21,9 @@ class InventoryTabView {
   void draw(gfx::RenderCore& core, AssetManager& assets, const InventoryPanelLayout& layout,
             const GameViewState& state, const InventoryPanel& panel, double now_s);
   void invalidate() { dirty_ = true; }
+  // Puts the pictures that change while the tab shows (the turning character,
+  // the smelter's fire) on the atlas now, so that opening the tab adds none.
+  static void warm(AssetManager& assets);
 
  private:
   struct Key {

@@ -65,14 +65,15 @@ void OverlayComponent::setup(FrameContext& frame) {
   view_ = &frame.view;
   model_.codex().set_known_items(frame.view.state().known_items);
   model_.set_window_size(frame.window_width, frame.window_height);
-  // Warmed now so that the first opening of a tab does not wait for its fonts,
-  // and every item icon loads over the first frames (a few per frame).
+  // Warmed now so that the first opening of a tab does not wait for its fonts
+  // or pictures, and every item icon loads over the first frames (a few per frame).
   for (const int size : {10, 11, 12}) frame.core.font(gfx::FontStyle::kRegular, size);
   for (const int size : {8, 10, 11, 12, 14, 16}) frame.core.font(gfx::FontStyle::kBold, size);
   if (wiring_.assets != nullptr) {
     std::vector<std::string> ids;
     for (const ItemPtr& item : ITEM_REGISTRY.items()) ids.push_back(item->item_id);
     wiring_.assets->item_icons().request(ids);
+    InventoryTabView::warm(*wiring_.assets);
   }
 }
 
