@@ -72,6 +72,12 @@ void DrillLock::cancel(GameView& view, std::optional<std::string_view> reason, b
 void DrillLock::supervise(GameView& view, double now, const InteractionHooks& hooks) {
   if (!locked_) return;
   const auto& s = view.state();
+  // Death ends the dig on the server; the lock goes with it, or a dead player
+  // (whose keys the death screen takes) could not even cancel it.
+  if (s.player.is_dead) {
+    cancel(view, std::nullopt, false, hooks);
+    return;
+  }
   const auto& holes = s.world.hole_entities;
 
   if (pending_ && !active_hole_) {

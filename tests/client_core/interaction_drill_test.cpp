@@ -38,7 +38,7 @@ TEST(DrillLock, AClickOnAFreeTileAsksForAHoleAndLocks) {
 
 TEST(DrillLock, EveryExitReleasesTheLockWithOneWarningAndTellsTheServer) {
   struct Case {
-    const char* reason;  // "" : the hole was finished, released silently
+    const char* reason;  // "" : released silently (the hole was finished, or the player died)
     std::function<void(Drill&)> play;
   };
   const std::vector<Case> cases = {
@@ -79,6 +79,13 @@ TEST(DrillLock, EveryExitReleasesTheLockWithOneWarningAndTellsTheServer) {
          f.run(0.5, Array{hole(5, kTileX, kTileY, Value(), 0.2)});
          f.run(0.5, Array{hole(5, kTileX, kTileY, Value(), 0.9)});
          f.run(0.1, Array{hole(5, kTileX, kTileY, true, 1.0)});
+       }},
+      {"",
+       [](Drill& f) {
+         f.click(kFreeTile);
+         f.run(0.5, Array{hole(5, kTileX, kTileY, Value(), 0.2)});
+         f.s().player.is_dead = true;  // the server has ended the dig with the death
+         f.run(0.1, Array{hole(5, kTileX, kTileY, Value(), 0.2)});
        }},
   };
   for (const auto& c : cases) {
