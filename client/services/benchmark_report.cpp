@@ -36,6 +36,35 @@ BenchmarkFigures compute_benchmark_figures(const std::vector<double>& frame_time
   return f;
 }
 
+UpdateStepFigures compute_update_step_figures(const std::vector<double>& wall_s,
+                                              const std::vector<double>& cpu_s) {
+  UpdateStepFigures f;
+  f.updates = wall_s.size();
+  const auto avg_ms = [](const std::vector<double>& v) {
+    return v.empty() ? 0.0
+                     : std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size()) * 1000.0;
+  };
+  const auto max_ms = [](const std::vector<double>& v) {
+    return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()) * 1000.0;
+  };
+  f.avg_wall_ms = avg_ms(wall_s);
+  f.max_wall_ms = max_ms(wall_s);
+  f.avg_cpu_ms = avg_ms(cpu_s);
+  f.max_cpu_ms = max_ms(cpu_s);
+  return f;
+}
+
+std::string format_benchmark_extras(const BenchmarkExtras& e) {
+  const InputResponseFigures& in = e.input;
+  return fmt::format(
+      "  Update step:  avg {:.2f}ms, max {:.2f}ms (CPU avg {:.2f}ms, max {:.2f}ms; {} updates)\n"
+      "  Created:      {} textures ({} allocations), {} glyphs rasterised\n"
+      "  Input:        {} key changes moved in their own frame, {} later (at most {} frames), {} not at all",
+      e.update.avg_wall_ms, e.update.max_wall_ms, e.update.avg_cpu_ms, e.update.max_cpu_ms, e.update.updates,
+      e.textures_created, e.texture_allocations, e.glyphs_rasterised, in.answered_same_frame,
+      in.answered_later, in.max_frames_late, in.unanswered);
+}
+
 std::string format_benchmark_report(const std::vector<double>& frame_times, const BenchmarkFacts& facts) {
   if (frame_times.empty()) return "No frames recorded.";
   const BenchmarkFigures f = compute_benchmark_figures(frame_times);

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "client/services/process_memory.h"
+#include "client/services/thread_cpu_clock.h"
 
 namespace morevanth {
 namespace {
@@ -27,6 +28,7 @@ PerformanceMonitor::PerformanceMonitor() : PerformanceMonitor(Options{}) {}
 
 PerformanceMonitor::PerformanceMonitor(Options options)
     : clock_(options.clock ? std::move(options.clock) : Clock(steady_seconds)),
+      cpu_clock_(options.cpu_clock ? std::move(options.cpu_clock) : Clock(thread_cpu_seconds)),
       memory_probe_(options.memory ? std::move(options.memory) : MemoryProbe(process_resident_bytes)),
       log_(options.log ? std::move(options.log) : console_log_sink()) {
   scratch_.reserve(PERF_FRAME_WINDOW);
@@ -85,12 +87,18 @@ void PerformanceMonitor::end_draw() {
 
 void PerformanceMonitor::start_update() {
   update_start_ = now();
+  update_cpu_start_ = cpu_clock_();
 }
 
 void PerformanceMonitor::end_update() {
   if (!update_start_) return;
-  update_times_.add(std::max(0.0, now() - *update_start_));
+  const double wall = std::max(0.0, now() - *update_start_);
+  update_times_.add(wall);
   update_start_.reset();
+  if (benchmark_active_) {
+    benchmark_update_wall_.push_back(wall);
+    benchmark_update_cpu_.push_back(std::max(0.0, cpu_clock_() - update_cpu_start_));
+  }
 }
 
 void PerformanceMonitor::record_sprite_draw(double seconds) {
@@ -218,6 +226,8 @@ void PerformanceMonitor::start_benchmark(double seconds) {
   benchmark_start_ = now();
   benchmark_duration_ = seconds;
   benchmark_frames_.clear();
+  benchmark_update_wall_.clear();
+  benchmark_update_cpu_.clear();
   last_memory_sample_.reset();
   sample_memory(benchmark_start_);
   peak_memory_mb_ = memory_mb_;
@@ -233,6 +243,10 @@ std::optional<std::string> PerformanceMonitor::check_benchmark() {
 
 std::string PerformanceMonitor::benchmark_report() const {
   return format_benchmark_report(benchmark_frames_, BenchmarkFacts{renderer_, peak_memory_mb_, counts_});
+}
+
+UpdateStepFigures PerformanceMonitor::benchmark_update_figures() const {
+  return compute_update_step_figures(benchmark_update_wall_, benchmark_update_cpu_);
 }
 
 std::string BenchmarkDriver::started_banner(double seconds) {

@@ -38,6 +38,7 @@ class PerformanceMonitor {
     Clock clock;         // steady clock when empty
     MemoryProbe memory;  // /proc/self/statm when empty
     LogSink log;         // console when empty
+    Clock cpu_clock;     // CPU seconds of the calling thread; the thread's CPU clock when empty
   };
 
   PerformanceMonitor();
@@ -84,6 +85,8 @@ class PerformanceMonitor {
   std::optional<std::string> check_benchmark();
   // The report of the frames recorded so far.
   std::string benchmark_report() const;
+  // The update steps (start_update to end_update) of the current or last benchmark.
+  UpdateStepFigures benchmark_update_figures() const;
 
   // The graphics driver's renderer name for the report.
   void set_renderer_name(std::string name) { renderer_ = std::move(name); }
@@ -102,6 +105,7 @@ class PerformanceMonitor {
   void write_csv_row(double now_s);
 
   Clock clock_;
+  Clock cpu_clock_;
   MemoryProbe memory_probe_;
   LogSink log_;
 
@@ -123,6 +127,7 @@ class PerformanceMonitor {
   std::optional<double> last_frame_start_;
   std::optional<double> draw_start_;
   std::optional<double> update_start_;
+  double update_cpu_start_ = 0.0;
   double fps_ = 60.0;
   double frame_ms_ = 16.7;
   double fps_1_low_ = 60.0;
@@ -142,6 +147,8 @@ class PerformanceMonitor {
   double benchmark_start_ = 0.0;
   double benchmark_duration_ = 0.0;
   std::vector<double> benchmark_frames_;
+  std::vector<double> benchmark_update_wall_;
+  std::vector<double> benchmark_update_cpu_;
   double peak_memory_mb_ = 0.0;
   std::string renderer_;
 };

@@ -1,23 +1,12 @@
 #include "client/services/sound_loader.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <chrono>
 #include <utility>
 
+#include "client/services/thread_cpu_clock.h"
+
 namespace morevanth {
-namespace {
-
-// CPU seconds of the calling thread: the decoding cost without the time another
-// process had the core, which a wall clock on a busy machine would add.
-double thread_cpu_seconds() {
-  timespec ts{};
-  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) != 0) return 0.0;
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-}  // namespace
 
 SoundLoader::SoundLoader(SoundBackend& backend, std::vector<std::string> paths, SoundLoading loading)
     : backend_(backend), paths_(std::move(paths)) {

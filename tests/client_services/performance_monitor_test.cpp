@@ -35,7 +35,8 @@ struct Rig {
                                     ++memory_reads;
                                     return memory_bytes;
                                   },
-                                  [this](std::string_view line) { lines.emplace_back(line); }}};
+                                  [this](std::string_view line) { lines.emplace_back(line); },
+                                  {}}};
 
   // Frames of the given length each, starting with a call that only marks the start.
   void frames(int count, double seconds) {
@@ -183,8 +184,8 @@ TEST(PerformanceMonitor, MemoryIsSampledAtMostOncePerSecond) {
   EXPECT_EQ(rig.memory_reads, 1);
   rig.frames(60, 0.01);
   EXPECT_EQ(rig.memory_reads, 2);
-  PerformanceMonitor no_answer(
-      PerformanceMonitor::Options{[] { return 1.0; }, [] { return std::nullopt; }, [](std::string_view) {}});
+  PerformanceMonitor no_answer(PerformanceMonitor::Options{
+      [] { return 1.0; }, [] { return std::nullopt; }, [](std::string_view) {}, {}});
   no_answer.start_frame();
   EXPECT_DOUBLE_EQ(no_answer.memory_mb(), 0.0);
 }
@@ -324,6 +325,50 @@ TEST(Benchmark, DriverStartsAfter300UpdatesAndReportsAfterTheDuration) {
   }
   std::filesystem::current_path(previous);
   EXPECT_FALSE(BenchmarkDriver(0.0).enabled());
+}
+
+// Update steps count only while a benchmark runs, on the wall and the CPU clock alike.
+TEST(Benchmark, UpdateStepsOfTheRunWithWallAndCpuTime) {
+  ScratchDir dir;
+  double now = 10.0, cpu = 1.0;
+  PerformanceMonitor monitor(PerformanceMonitor::Options{[&] { return now; }, [] { return std::uint64_t{1}; },
+                                                         [](std::string_view) {}, [&] { return cpu; }});
+  monitor.start_perf_log(dir.path() / "log.csv");
+  const auto update = [&](double wall_s, double cpu_s) {
+    monitor.start_update();
+    now += wall_s;
+    cpu += cpu_s;
+    monitor.end_update();
+  };
+  update(0.5, 0.5);  // before the run: not counted
+  monitor.start_benchmark(100.0);
+  update(0.002, 0.001);
+  update(0.006, 0.004);
+  update(0.001, 0.001);
+  const UpdateStepFigures f = monitor.benchmark_update_figures();
+  EXPECT_EQ(f.updates, 3u);
+  EXPECT_NEAR(f.avg_wall_ms, 3.0, 1e-9);
+  EXPECT_NEAR(f.max_wall_ms, 6.0, 1e-9);
+  EXPECT_NEAR(f.avg_cpu_ms, 2.0, 1e-9);
+  EXPECT_NEAR(f.max_cpu_ms, 4.0, 1e-9);
+  // A new run starts from nothing.
+  monitor.start_benchmark(100.0);
+  EXPECT_EQ(monitor.benchmark_update_figures().updates, 0u);
+  EXPECT_DOUBLE_EQ(monitor.benchmark_update_figures().max_cpu_ms, 0.0);
+}
+
+TEST(Benchmark, ExtrasText) {
+  BenchmarkExtras e;
+  e.update = UpdateStepFigures{1800, 0.8412, 3.104, 0.7, 2.9};
+  e.textures_created = 2;
+  e.texture_allocations = 3;
+  e.glyphs_rasterised = 0;
+  e.input = InputResponseFigures{7, 1, 5, 2};
+  EXPECT_EQ(
+      format_benchmark_extras(e),
+      "  Update step:  avg 0.84ms, max 3.10ms (CPU avg 0.70ms, max 2.90ms; 1800 updates)\n"
+      "  Created:      2 textures (3 allocations), 0 glyphs rasterised\n"
+      "  Input:        7 key changes moved in their own frame, 1 later (at most 5 frames), 2 not at all");
 }
 
 TEST(Benchmark, StartedWhileLoggingKeepsTheLogAndZeroFramesReportNothing) {

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "client/app/window/morevanth_game.h"
+#include "client/gfx/gfx_counters.h"
 #include "client/services/slow_frame_report.h"
 #include "shared/console.h"
 #include "shared/constants.h"
@@ -100,7 +101,11 @@ void MorevanthGame::update_frame() {
     const double dt = last_update_s_ < 0.0 ? 0.0 : now - last_update_s_;
     last_update_s_ = now;
     FrameContext frame = frame_context(dt);
+    const LocalPlayerState& player = view_->state().player;
+    const double vx_before = player.vx, vy_before = player.vy;
     components_.update(frame);
+    input_probe_.on_frame(InputResponseProbe::held_movement_keys(view_->state().input), vx_before, vy_before,
+                          player.vx, player.vy);
   }
   ++frame_counter_;
   monitor_.record_update_breakdown(drain_s, 0.0, 0.0);
@@ -110,9 +115,17 @@ void MorevanthGame::update_frame() {
   // count once the connection is up (or has been given up for good).
   if (!network_.connected() && !connection_.finished()) return;
   const BenchmarkDriver::Step step = benchmark_.on_update(monitor_);
-  if (step.started_banner) console_print(*step.started_banner);
+  if (step.started_banner) {
+    console_print(*step.started_banner);
+    benchmark_gfx_start_ = gfx::gfx_counts();
+    input_probe_.reset();
+  }
   if (step.report) {
     console_print(*step.report);
+    const gfx::GfxCounts made = gfx::gfx_counts() - benchmark_gfx_start_;
+    console_print(format_benchmark_extras(BenchmarkExtras{monitor_.benchmark_update_figures(),
+                                                          made.textures_created, made.texture_allocations,
+                                                          made.glyphs_rasterised, input_probe_.figures()}));
     on_close();
   }
 }

@@ -19,6 +19,7 @@
 #include "client/components/component_list.h"
 #include "client/components/sound/sound_component.h"
 #include "client/components/ysort/ysort_pass.h"
+#include "client/gfx/gfx_counters.h"
 #include "client/gfx/render_core.h"
 #include "client/gfx/text_label.h"
 #include "client/gfx/window.h"
@@ -26,6 +27,7 @@
 #include "client/services/performance_monitor.h"
 #include "client/services/slow_frame_report.h"
 #include "client/view/game_view.h"
+#include "client/view/input_response_probe.h"
 #include "client/view/view_requests.h"
 
 namespace morevanth {
@@ -84,6 +86,8 @@ class MorevanthGame {
   PerformanceMonitor monitor_;
   SlowFrameReporter slow_frames_;
   BenchmarkDriver benchmark_;
+  gfx::GfxCounts benchmark_gfx_start_;
+  InputResponseProbe input_probe_;
   NetworkClient network_;
   NetworkViewRequests requests_{network_};
   FrameViewEffects effects_{monitor_};
