@@ -55,6 +55,11 @@ class Entity {
   // a copy derived from the map (its encoding, say) is current while it matches.
   std::uint64_t snapshot_generation() const { return cached_gen_; }
 
+  // Where the replication's encoding cache last kept this entity's encoding: a
+  // hint the cache checks against the entity's id, so a stale or foreign one
+  // only costs a new slot.
+  mutable std::uint32_t encoding_slot = UINT32_MAX;
+
  protected:
   // Appends the fields of the kind after the common ones.
   virtual void add_kind_fields(Map& out) const = 0;

@@ -103,7 +103,8 @@ std::shared_ptr<StatePass> GameServer::prepare_state_updates(int group, int grou
   std::vector<const EncodedSnapshot*> forms;
   std::vector<const std::string*> sig_parts;
   std::vector<std::int64_t> ids;
-  std::vector<std::shared_ptr<const std::string>> packed;
+  std::vector<const Encoding*> packed;
+  std::vector<Encoding> paced;  // players' entries chosen by their pacing, pointed at by `packed`
   std::vector<std::size_t> positions;
   for (auto& session : sessions) {
     if (session->cleaned_up || !session->connection->is_open()) continue;
@@ -131,15 +132,16 @@ std::shared_ptr<StatePass> GameServer::prepare_state_updates(int group, int grou
       // list needs no digest. The others are sent a list when its digest
       // changes (or a resend is due).
       const bool delta = session->features.state_delta;
-      const bool paced = delta && udp_ && udp_->is_bound(r->id);
+      const bool paced_players = delta && udp_ && udp_->is_bound(r->id);
       std::optional<Signature> sig;
-      if (!paced) {
+      if (!paced_players) {
         sig_parts.clear();
         for (const EncodedSnapshot* f : forms) sig_parts.push_back(&f->state_sig);
         sig = signature_of(sig_parts);
       }
       const auto now = Clock::now();
-      const bool changed = paced || !session->last_state_signature || session->last_state_signature != sig;
+      const bool changed =
+          paced_players || !session->last_state_signature || session->last_state_signature != sig;
       if (changed || since(session->last_state_send, now) >= STATE_FORCED_RESEND) {
         auto number = [&](const EncodedSnapshot* f) {
           if (f->numbered_in != numbering) {
@@ -151,12 +153,15 @@ std::shared_ptr<StatePass> GameServer::prepare_state_updates(int group, int grou
         };
         // A state_delta receiver is sent only what it does not hold yet.
         packed.clear();
-        for (const EncodedSnapshot* f : forms) packed.push_back(f->packed);
-        if (paced) {
+        for (const EncodedSnapshot* f : forms) packed.push_back(&f->packed);
+        if (paced_players) {
           auto& pacing = session->player_entries;
+          paced.clear();
+          paced.reserve(players_in_list);  // `packed` points into it: no reallocation below
           for (std::size_t i = 0; i < players_in_list; ++i) {
-            packed[i] = pacing[ids[i]].choose(*players[i], packed[i], session->delta.held(ids[i]), now,
-                                              STATE_FORCED_RESEND);
+            paced.push_back(pacing[ids[i]].choose(*players[i], *packed[i], session->delta.held(ids[i]), now,
+                                                  STATE_FORCED_RESEND));
+            packed[i] = &paced.back();
           }
           if (pacing.size() > players_in_list) {
             const auto listed = ids.begin() + static_cast<std::ptrdiff_t>(players_in_list);

@@ -23,10 +23,33 @@ EncodedSnapshot encode_compact_player(const Map& m) {
   return EncodedSnapshot{std::make_shared<const std::string>(std::move(bytes)), state_signature_entry(m)};
 }
 
+SnapshotEncodings::Entry& SnapshotEncodings::slot_for(const Entity& entity) {
+  const std::uint32_t hint = entity.encoding_slot;
+  if (hint < entries_.size()) {
+    Entry& entry = entries_[hint];
+    if (entry.used && entry.entity_id == entity.id) return entry;
+  }
+  std::uint32_t slot = 0;
+  if (!free_.empty()) {
+    slot = free_.back();
+    free_.pop_back();
+  } else {
+    slot = static_cast<std::uint32_t>(entries_.size());
+    entries_.emplace_back();
+  }
+  Entry& entry = entries_[slot];
+  entry = Entry{};
+  entry.entity_id = entity.id;
+  entry.used = true;
+  entity.encoding_slot = slot;
+  ++live_;
+  return entry;
+}
+
 const EncodedSnapshot& SnapshotEncodings::of(const Entity& entity) {
   const Map& m = entity.to_dict();
   const std::uint64_t generation = entity.snapshot_generation();
-  Entry& entry = entries_[entity.id];
+  Entry& entry = slot_for(entity);
   entry.used_pass = pass_;
   if (!entry.form.packed || entry.generation != generation) {
     entry.form = encode_snapshot(m);
@@ -38,7 +61,13 @@ const EncodedSnapshot& SnapshotEncodings::of(const Entity& entity) {
 void SnapshotEncodings::end_pass(std::uint64_t keep_passes) {
   ++pass_;
   if (pass_ % PRUNE_EVERY_PASSES != 0) return;
-  std::erase_if(entries_, [&](const auto& item) { return pass_ - item.second.used_pass > keep_passes; });
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    Entry& entry = entries_[i];
+    if (!entry.used || pass_ - entry.used_pass <= keep_passes) continue;
+    entry = Entry{};
+    free_.push_back(static_cast<std::uint32_t>(i));
+    --live_;
+  }
 }
 
 }  // namespace morevanth

@@ -5,9 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 namespace morevanth {
 
@@ -27,22 +28,32 @@ struct EncodedSnapshot {
 
 class SnapshotEncodings {
  public:
-  // The current encoding of the entity's snapshot (calls to_dict()).
+  // The current encoding of the entity's snapshot (calls to_dict()). The
+  // reference stays valid until end_pass().
   const EncodedSnapshot& of(const Entity& entity);
 
   // Ends a pass: entries not asked for during the last `keep_passes` passes
   // (entities removed or far from every player) are dropped now and then.
   void end_pass(std::uint64_t keep_passes = 64);
 
-  std::size_t size() const { return entries_.size(); }
+  std::size_t size() const { return live_; }
 
  private:
+  // Entries sit in slots that the entity names (Entity::encoding_slot): a pass
+  // asks for thousands of them, and a slot is found without hashing, next to
+  // the entity's own fields. A deque keeps entries in place as it grows.
   struct Entry {
+    std::int64_t entity_id = 0;
+    bool used = false;
     std::uint64_t generation = 0;
     std::uint64_t used_pass = 0;
     EncodedSnapshot form;
   };
-  std::unordered_map<std::int64_t, Entry> entries_;
+  Entry& slot_for(const Entity& entity);
+
+  std::deque<Entry> entries_;
+  std::vector<std::uint32_t> free_;
+  std::size_t live_ = 0;
   std::uint64_t pass_ = 0;
 };
 

@@ -6,26 +6,28 @@
 namespace morevanth {
 
 void StateDeltaMemory::diff(int layer, const std::vector<std::int64_t>& ids,
-                            const std::vector<std::shared_ptr<const std::string>>& encodings,
-                            StateDeltaChange& out) {
+                            const std::vector<const Encoding*>& encodings, StateDeltaChange& out) {
   if (ids.size() != encodings.size())
     throw std::invalid_argument("StateDeltaMemory: ids and encodings differ");
   out.upserts.clear();
   out.removes.clear();
   out.full = !layer_ || *layer_ != layer;
   layer_ = layer;
-  auto unchanged = [](const std::shared_ptr<const std::string>& held,
-                      const std::shared_ptr<const std::string>& now) {
+  auto unchanged = [](const Encoding& held, const Encoding& now) {
     return held && now && (held == now || *held == *now);
   };
   if (!out.full && last_unique_ && ids == last_ids_) {
     // The same ids as last time, each listed once: nothing left the view and
     // only changed entries are looked up.
     for (std::size_t i = 0; i < ids.size(); ++i) {
-      if (unchanged(last_held_[i], encodings[i])) continue;
-      out.upserts.push_back(i);
-      last_held_[i] = encodings[i];
-      sent_[ids[i]].bytes = encodings[i];
+      const Encoding& now = *encodings[i];
+      if (last_held_[i] == now && now) continue;
+      // Equal bytes in another object (an entity encoded again without a
+      // visible change) are not sent, but held from now on: later passes
+      // then compare pointers instead of bytes.
+      if (!unchanged(last_held_[i], now)) out.upserts.push_back(i);
+      last_held_[i] = now;
+      sent_[ids[i]].bytes = now;
     }
     return;
   }
@@ -39,10 +41,10 @@ void StateDeltaMemory::diff(int layer, const std::vector<std::int64_t>& ids,
       continue;
     }
     sent.seen = stamp;
-    const auto& now = encodings[i];
+    const Encoding& now = *encodings[i];
     const bool same = !inserted && unchanged(sent.bytes, now);
     if (!same || out.full) out.upserts.push_back(i);
-    if (!same) sent.bytes = now;
+    if (sent.bytes != now) sent.bytes = now;
   }
   last_ids_ = ids;
   last_held_.clear();

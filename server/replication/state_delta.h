@@ -22,26 +22,31 @@ struct StateDeltaChange {
   std::vector<std::int64_t> removes;  // ascending ids
 };
 
+// An entry's encoding, shared by every list it is in.
+using Encoding = std::shared_ptr<const std::string>;
+
 class StateDeltaMemory {
  public:
   // Compares the receiver's list (ids and encodings, in list order) with what
   // it was last sent, and remembers the list as sent. An encoding counts as
-  // unchanged when it is the same object or holds the same bytes.
-  void diff(int layer, const std::vector<std::int64_t>& ids,
-            const std::vector<std::shared_ptr<const std::string>>& encodings, StateDeltaChange& out);
+  // unchanged when it is the same object or holds the same bytes. The list
+  // points at encodings kept elsewhere: a pass lists thousands, and copying
+  // each one's shared pointer would touch its count every time.
+  void diff(int layer, const std::vector<std::int64_t>& ids, const std::vector<const Encoding*>& encodings,
+            StateDeltaChange& out);
 
   // Ids the receiver holds now.
   std::size_t size() const { return sent_.size(); }
   bool holds(std::int64_t id) const { return sent_.count(id) != 0; }
   // The encoding of the entity as last sent; null when the receiver does not hold it.
-  std::shared_ptr<const std::string> held(std::int64_t id) const {
+  Encoding held(std::int64_t id) const {
     auto it = sent_.find(id);
     return it == sent_.end() ? nullptr : it->second.bytes;
   }
 
  private:
   struct Sent {
-    std::shared_ptr<const std::string> bytes;
+    Encoding bytes;
     std::uint64_t seen = 0;
   };
   std::optional<int> layer_;
@@ -51,7 +56,7 @@ class StateDeltaMemory {
   // A receiver's list mostly comes back with the same ids in the same order;
   // then the entries are compared in place, without a lookup per id.
   std::vector<std::int64_t> last_ids_;
-  std::vector<std::shared_ptr<const std::string>> last_held_;
+  std::vector<Encoding> last_held_;
   bool last_unique_ = false;  // no id was listed twice in the last list
 };
 

@@ -6,8 +6,8 @@
 namespace morevanth {
 
 void choose_state_entries(StateDeltaMemory* delta, int layer, const std::vector<std::int64_t>& ids,
-                          const std::vector<std::shared_ptr<const std::string>>& encodings,
-                          std::vector<std::size_t>& positions, StateMessageForm& form) {
+                          const std::vector<const Encoding*>& encodings, std::vector<std::size_t>& positions,
+                          StateMessageForm& form) {
   positions.clear();
   if (delta == nullptr) {
     form = StateMessageForm{};

@@ -25,8 +25,8 @@ struct StateMessageForm {
 // `delta` (the receiver's memory; null for state_update) the memory is
 // brought up to date as if the message had been sent.
 void choose_state_entries(StateDeltaMemory* delta, int layer, const std::vector<std::int64_t>& ids,
-                          const std::vector<std::shared_ptr<const std::string>>& encodings,
-                          std::vector<std::size_t>& positions, StateMessageForm& form);
+                          const std::vector<const Encoding*>& encodings, std::vector<std::size_t>& positions,
+                          StateMessageForm& form);
 
 // `state_update` {type, entities, game_time, state_seq}, or
 // `state_delta` {type, upsert, remove, game_time, state_seq[, full: true]},

@@ -130,6 +130,29 @@ TEST(SnapshotEncodings, ReusedWhileUnchangedAndRedoneOnEveryKindOfChange) {
   // A removed entity's encoding is let go after enough passes without it.
   for (int i = 0; i < 600; ++i) cache.end_pass(8);
   EXPECT_EQ(cache.size(), 0u);
+
+  // The freed slot goes to the next entity asked for; the one that held it
+  // before still names it, and gets its own encoding, not the newcomer's.
+  const std::uint32_t freed = node.encoding_slot;
+  const auto other_id = entities.add_entity(std::make_unique<ResourceNode>(900.0, 64.0, "tree"));
+  auto& other = *entities.get_as<ResourceNode>(other_id);
+  EXPECT_EQ(*cache.of(other).packed, Protocol::pack(other.to_dict()));
+  EXPECT_EQ(other.encoding_slot, freed);
+  EXPECT_EQ(node.encoding_slot, freed);
+  check("after its slot was taken");
+  EXPECT_NE(node.encoding_slot, freed);
+  EXPECT_EQ(*cache.of(other).packed, Protocol::pack(other.to_dict()));
+  EXPECT_EQ(cache.size(), 2u);
+
+  // An entity of another registry can carry the same id and a slot number of
+  // this cache: its own snapshot is what comes back.
+  EntityManager elsewhere;
+  const auto twin_id = elsewhere.add_entity(std::make_unique<ResourceNode>(64.0, 4000.0, "tree"));
+  auto& twin = *elsewhere.get_as<ResourceNode>(twin_id);
+  twin.id = node.id;
+  twin.encoding_slot = node.encoding_slot;
+  EXPECT_EQ(*cache.of(twin).packed, Protocol::pack(twin.to_dict()));
+  EXPECT_NE(*cache.of(twin).packed, Protocol::pack(node.to_dict()));
 }
 
 TEST(UdpSendQueue, SendsEverythingInOrderAndRefusesOnceStopped) {

@@ -13,6 +13,13 @@ namespace {
 
 using Encoded = std::shared_ptr<const std::string>;
 
+// The list form the state pass hands over: pointers to encodings kept elsewhere.
+std::vector<const Encoded*> refs(const std::vector<Encoded>& encodings) {
+  std::vector<const Encoded*> out;
+  for (const Encoded& e : encodings) out.push_back(&e);
+  return out;
+}
+
 Encoded snapshot(std::int64_t id, std::int64_t version, int layer = 0) {
   return std::make_shared<const std::string>(Protocol::pack(
       Map{{"id", id}, {"type", 5}, {"x", 1.5 * id}, {"health", version}, {"layer_id", layer}}));
@@ -30,7 +37,7 @@ Map message_for(StateDeltaMemory* memory, int layer, const std::vector<std::int6
                 const std::vector<Encoded>& encodings, std::int64_t seq = 1) {
   std::vector<std::size_t> positions;
   StateMessageForm form;
-  choose_state_entries(memory, layer, ids, encodings, positions, form);
+  choose_state_entries(memory, layer, ids, refs(encodings), positions, form);
   std::vector<const std::string*> parts;
   for (std::size_t i : positions) parts.push_back(encodings[i].get());
   return decode(assemble_state_message(form, parts, 400.0, seq));
@@ -64,7 +71,7 @@ TEST(StateMessage, StateUpdateIsTheFullListInThePlainForm) {
   const std::vector<Encoded> enc{snapshot(3, 1), snapshot(9, 1)};
   std::vector<std::size_t> positions;
   StateMessageForm form;
-  choose_state_entries(nullptr, 0, ids, enc, positions, form);
+  choose_state_entries(nullptr, 0, ids, refs(enc), positions, form);
   std::vector<const std::string*> parts{enc[0].get(), enc[1].get()};
   const std::string bytes = assemble_state_message(form, parts, 412.5, 77);
   // Byte for byte what packing the whole message map gives.
@@ -121,7 +128,8 @@ TEST(StateMessage, DeltaCarriesOnlyChangesAndSaysWhenItIsWhole) {
 TEST(StateMessage, AnIdListedTwiceIsHeldOnce) {
   StateDeltaMemory memory;
   StateDeltaChange change;
-  memory.diff(0, {5, 5, 6}, {snapshot(5, 1), snapshot(5, 2), snapshot(6, 1)}, change);
+  const std::vector<Encoded> listed{snapshot(5, 1), snapshot(5, 2), snapshot(6, 1)};
+  memory.diff(0, {5, 5, 6}, refs(listed), change);
   EXPECT_EQ(change.upserts, (std::vector<std::size_t>{0, 2}));
   EXPECT_EQ(memory.size(), 2u);
   EXPECT_THROW(memory.diff(0, {1}, {}, change), std::invalid_argument);

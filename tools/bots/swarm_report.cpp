@@ -148,6 +148,15 @@ std::vector<std::string> report_lines(const SwarmReport& report, const SwarmSumm
           "   Server state pass on the loop: {:.3f} ms per step (players pass {:.3f} ms per step)",
           1000.0 * growth("morevanth_phase_seconds_total{phase=\"state_update\"}") / steps,
           1000.0 * growth("morevanth_phase_seconds_total{phase=\"players_update\"}") / steps));
+      // Every phase the server times, to see where a step's time goes.
+      const std::string prefix = "morevanth_phase_seconds_total{phase=\"";
+      std::string phases;
+      for (const auto& [key, seconds] : server.counter_growth) {
+        if (key.rfind(prefix, 0) != 0 || key.size() < prefix.size() + 2) continue;
+        const std::string name = key.substr(prefix.size(), key.size() - prefix.size() - 2);
+        phases += fmt::format("{}{} {:.3f}", phases.empty() ? "" : ", ", name, 1000.0 * seconds / steps);
+      }
+      if (!phases.empty()) out.push_back("   Server phases, ms per step: " + phases);
     }
   }
   if (s.rss_mb_max) out.push_back(fmt::format("   Server resident memory: max {:.1f} MB", *s.rss_mb_max));
