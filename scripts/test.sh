@@ -17,5 +17,10 @@ for flavour in release asan; do
   echo "=== ${flavour}: build"
   scripts/build.sh "$flavour"
   echo "=== ${flavour}: tests"
-  ctest --test-dir "build/$flavour" --output-on-failure --parallel "$jobs" --timeout 600
+  if ! ctest --test-dir "build/$flavour" --output-on-failure --parallel "$jobs" --timeout 600; then
+    # The end of a long log is what gets read: repeat what the failed tests printed.
+    echo "=== ${flavour}: output of the failed tests"
+    python3 scripts/failed_test_output.py "build/$flavour" 100
+    exit 8
+  fi
 done

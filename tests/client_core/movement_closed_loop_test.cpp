@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -97,6 +99,8 @@ class SimulatedLink final : public ViewRequests {
 class ClosedLoop : public ::testing::TestWithParam<Condition> {
  protected:
   static void SetUpTestSuite() {
+    // Every snap is logged with its cause; the log is printed only when a check fails.
+    ::setenv("MOREVANTH_LOG_SNAPS", "1", 1);
     dir_ = new testing::TempDir();
     server_ = new testing::ServerProcess(dir_->path());
     ASSERT_TRUE(server_->start({"--new-world", "--seed", "abc"})) << server_->log();
@@ -118,6 +122,7 @@ class ClosedLoop : public ::testing::TestWithParam<Condition> {
                "walker" + std::to_string(c.rtt_ms) + "_" + std::to_string(int(c.loss * 100)));
     ASSERT_EQ(run_.connected(10s), true) << server_->log();
     controller_.set_log([this](const std::string& line) { log_.push_back(line); });
+    view_->state().reconciliation.movement_diagnostics = true;  // position lines for the trail
     controller_.set_assets_dir(std::filesystem::path(MOREVANTH_SOURCE_DIR) / "assets");
     // Ready once the UDP channel is bound, the chunks underfoot are here and
     // the server has reported the player.
@@ -130,7 +135,33 @@ class ClosedLoop : public ::testing::TestWithParam<Condition> {
     })) << server_->log();
     run_for(0.3);
   }
-  void TearDown() override { run_.stop(); }
+  void TearDown() override {
+    if (HasFailure()) print_trail();
+    run_.stop();
+  }
+  // What a failure needs to be understood from a CI log, whose end is what
+  // gets read: the end of the server's log, the last movement lines, where
+  // both sides stood with the counters, and the failed checks again.
+  void print_trail() const {
+    const std::string server_log = server_->log();
+    std::printf("[trail] server log, last 1500 bytes:\n%s\n",
+                server_log.substr(server_log.size() > 1500 ? server_log.size() - 1500 : 0).c_str());
+    const std::size_t from = log_.size() > 40 ? log_.size() - 40 : 0;
+    for (std::size_t i = from; i < log_.size(); ++i) std::printf("[trail] %s\n", log_[i].c_str());
+    const auto& k = controller_.counters();
+    const auto& r = view_->state().reconciliation;
+    std::printf(
+        "[trail] client (%.1f, %.1f) server (%.1f, %.1f) layer %d; snaps stuck %d diverge %d block %d "
+        "settle %d; %d stop repeats, %d moves sent; %d frames over 0.1 s, worst %.3f s\n",
+        x(), y(), r.server_x, r.server_y, static_cast<int>(view_->state().connection.layer()), k.stuck_snaps,
+        k.diverge_snaps, k.block_snaps, k.settle_snaps, k.stop_resends, k.moves_sent, long_frames_,
+        worst_frame_s_);
+    const auto& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
+    for (int i = 0; i < result.total_part_count(); ++i) {
+      const auto& part = result.GetTestPartResult(i);
+      if (part.failed()) std::printf("[trail] failed at line %d: %s\n", part.line_number(), part.message());
+    }
+  }
 
   // Frames at 60 per second of real time until `until` holds or time is up.
   bool run_for(double seconds, const std::function<bool()>& until = {}) {
@@ -143,6 +174,8 @@ class ClosedLoop : public ::testing::TestWithParam<Condition> {
       const double now = view_->monotonic_now();
       const double dt = last_ < 0.0 ? 1.0 / 60.0 : now - last_;
       last_ = now;
+      worst_frame_s_ = std::max(worst_frame_s_, dt);
+      if (dt > 0.1) ++long_frames_;
       controller_.update(*view_, dt, now);
       if (until && until()) return true;
       std::this_thread::sleep_until(start + std::chrono::microseconds(16667));
@@ -198,6 +231,8 @@ class ClosedLoop : public ::testing::TestWithParam<Condition> {
   MovementController controller_;
   std::vector<std::string> log_;
   double last_ = -1.0;
+  double worst_frame_s_ = 0.0;  // a loaded machine shows here
+  int long_frames_ = 0;
   int stops_ = 0;
 };
 
