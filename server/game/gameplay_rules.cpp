@@ -9,6 +9,7 @@
 #include "server/rules/harvesting.h"
 #include "server/rules/inventory_actions.h"
 #include "server/rules/inventory_actions_probes.h"
+#include "server/rules/move_nearby.h"
 #include "server/rules/movement.h"
 #include "server/rules/survival.h"
 #include "server/rules/water_nearby.h"
@@ -22,6 +23,7 @@ struct GameplayRules::State {
   WorldProbes probes;
   FurnitureRules furniture;
   WaterNearby water;  // per player: the toxic water around its tile
+  MoveNearby moves;   // per player: the obstacles around its path
 };
 
 GameplayRules::GameplayRules(RuleContext context) : ctx_(context), state_(std::make_unique<State>(ctx_)) {}
@@ -74,7 +76,7 @@ bool GameplayRules::handle_request(std::string_view type, Player& player, const 
 }
 
 void GameplayRules::collision_correction(double dt) {
-  apply_collision_correction(ctx_, dt);
+  apply_collision_correction(ctx_, dt, &state_->moves);
 }
 
 void GameplayRules::harvesting(double dt) {
@@ -119,6 +121,7 @@ bool GameplayRules::is_layer_switch_spot(double x, double y, int layer_id) {
 void GameplayRules::forget_player(Player& player) {
   state_->furniture.close_all_for_player(player.id);
   state_->water.forget(player.id);
+  state_->moves.forget(player.id);
   handle_dig_cancel(ctx_, player);
 }
 

@@ -15,6 +15,7 @@
 #include "server/entities/hole.h"
 #include "server/entities/player.h"
 #include "server/entities/resource_node.h"
+#include "server/rules/move_nearby.h"
 #include "server/rules/movement_internal.h"
 #include "server/rules/movement_terrain.h"
 #include "server/rules/rule_context.h"
@@ -42,9 +43,11 @@ bool within(const Entity& e, double x, double y, double radius) {
   return dx * dx + dy * dy <= radius * radius;
 }
 
-// One walk of the entity grid for all three kinds (the widest radius), each
-// kind then kept within its own radius: the same sets as three queries.
-MoveObstacles gather_obstacles(const RuleContext& ctx, double cx, double cy, double reach, int layer) {
+// One walk of the entities near the path for all three kinds (the widest
+// radius), each kind then kept within its own radius: the same sets as three
+// queries. The walk goes over what `kept` keeps for the player, if given.
+MoveObstacles gather_obstacles(const RuleContext& ctx, double cx, double cy, double reach, int layer,
+                               std::int64_t player_id, MoveNearby* kept) {
   MoveObstacles out;
   const bool shapes = ctx.collision != nullptr;
   const bool holes = layer == 0;
@@ -54,8 +57,14 @@ MoveObstacles gather_obstacles(const RuleContext& ctx, double cx, double cy, dou
   const double hole_radius = HOLE_QUERY_RADIUS + reach;
   double widest = holes ? hole_radius : 0.0;
   if (shapes) widest = std::max({widest, resource_radius, furniture_radius});
-  std::vector<Entity*> near;
-  ctx.entities.collect_entities_near(near, cx, cy, widest, std::nullopt, layer);
+  std::vector<Entity*> local;
+  std::vector<Entity*>& near = kept != nullptr ? kept->near : local;
+  near.clear();
+  if (kept != nullptr) {
+    kept->around(player_id).collect(ctx.entities, cx, cy, widest, layer, near);
+  } else {
+    ctx.entities.collect_entities_near(near, cx, cy, widest, std::nullopt, layer);
+  }
   for (Entity* e : near) {
     if (e->entity_type == ENTITY_TYPES::RESOURCE) {
       if (!shapes || !within(*e, cx, cy, resource_radius)) continue;
@@ -73,12 +82,12 @@ MoveObstacles gather_obstacles(const RuleContext& ctx, double cx, double cy, dou
 
 // The object part of a sub-step's test (terrain is decided elsewhere).
 bool objects_block(const RuleContext& ctx, const MoveObstacles& obstacles, const std::string& biome,
-                   double fx, double fy, int layer) {
+                   TerrainReader& terrain, double fx, double fy) {
   for (const ResourceNode* node : obstacles.resources) {
     if (within(*node, fx, fy, RESOURCE_QUERY_RADIUS) && point_in_resource(ctx, *node, biome, fx, fy))
       return true;
   }
-  if (_point_collides_with_building_walls(ctx, fx, fy, layer)) return true;
+  if (building_wall_blocks(ctx, terrain, fx, fy)) return true;
   for (const FurnitureEntity* piece : obstacles.furniture) {
     if (within(*piece, fx, fy, FURNITURE_QUERY_RADIUS) && point_in_furniture(ctx, *piece, fx, fy))
       return true;
@@ -93,23 +102,24 @@ bool objects_block(const RuleContext& ctx, const MoveObstacles& obstacles, const
 
 // Index of the first sub-step whose feet point is on blocking terrain (unloaded
 // chunks never block a walk), or `steps`.
-int first_terrain_block(const RuleContext& ctx, int layer, double feet_x, double feet_y, double step_x,
-                        double step_y, int steps) {
+int first_terrain_block(TerrainReader& reader, double feet_x, double feet_y, double step_x, double step_y,
+                        int steps, MoveNearby* kept) {
   const auto x0 = tile_index_of(std::min(feet_x, feet_x + step_x * steps));
   const auto x1 = tile_index_of(std::max(feet_x, feet_x + step_x * steps));
   const auto y0 = tile_index_of(std::min(feet_y, feet_y + step_y * steps));
   const auto y1 = tile_index_of(std::max(feet_y, feet_y + step_y * steps));
-  TerrainReader reader(ctx.world, layer);
   if (x0 && x1 && y0 && y1 && *x1 - *x0 + 3 <= MAX_WINDOW_TILES && *y1 - *y0 + 3 <= MAX_WINDOW_TILES) {
     const long long base_x = *x0 - 1;
     const long long base_y = *y0 - 1;
     const int w = static_cast<int>(*x1 - *x0 + 3);
     const int h = static_cast<int>(*y1 - *y0 + 3);
-    std::vector<std::int32_t> tiles;
-    std::vector<std::int32_t> corners;
+    std::vector<std::int32_t> local_tiles;
+    std::vector<std::int32_t> local_corners;
+    std::vector<std::int32_t>& tiles = kept != nullptr ? kept->tiles : local_tiles;
+    std::vector<std::int32_t>& corners = kept != nullptr ? kept->corners : local_corners;
     reader.fill_move_window(base_x, base_y, w, h, tiles, corners);
     return terrain_check_substeps(feet_x, feet_y, step_x, step_y, steps, TILE_SIZE, static_cast<int>(base_x),
-                                  static_cast<int>(base_y), w, h, tiles, corners, layer != 0);
+                                  static_cast<int>(base_y), w, h, tiles, corners, reader.layer() != 0);
   }
   for (int i = 0; i < steps; ++i) {
     const double k = static_cast<double>(i + 1);
@@ -122,7 +132,7 @@ int first_terrain_block(const RuleContext& ctx, int layer, double feet_x, double
 
 }  // namespace
 
-void check_player_collision_after_move(RuleContext& ctx, Player& player, double dt) {
+void check_player_collision_after_move(RuleContext& ctx, Player& player, double dt, MoveNearby* kept) {
   if (!ctx.server_collision || player.is_dead) return;
   const double dx = player.vx * dt;
   const double dy = player.vy * dt;
@@ -138,18 +148,22 @@ void check_player_collision_after_move(RuleContext& ctx, Player& player, double 
   const double feet_x = start_x;
   const double feet_y = start_y - PLAYER_FEET_OFFSET_Y;
 
-  const int terrain_limit = first_terrain_block(ctx, layer, feet_x, feet_y, step_x, step_y, steps);
+  // One reader for the whole move: the terrain window and the walls of every
+  // sub-step come from the same few chunks.
+  TerrainReader terrain(ctx.world, layer);
+  const int terrain_limit = first_terrain_block(terrain, feet_x, feet_y, step_x, step_y, steps, kept);
   const double reach = std::hypot(dx, dy);
   // Terrain stops the first sub-step already: no object can change that.
   const MoveObstacles obstacles =
-      terrain_limit > 0 ? gather_obstacles(ctx, feet_x + dx / 2.0, feet_y + dy / 2.0, reach / 2.0, layer)
-                        : MoveObstacles{};
+      terrain_limit > 0
+          ? gather_obstacles(ctx, feet_x + dx / 2.0, feet_y + dy / 2.0, reach / 2.0, layer, player.id, kept)
+          : MoveObstacles{};
   const std::string biome = resource_shape_biome(ctx, layer);
 
   int accepted = 0;
   for (int i = 0; i < terrain_limit; ++i) {
     const double k = static_cast<double>(i + 1);
-    if (objects_block(ctx, obstacles, biome, feet_x + step_x * k, feet_y + step_y * k, layer)) break;
+    if (objects_block(ctx, obstacles, biome, terrain, feet_x + step_x * k, feet_y + step_y * k)) break;
     accepted = i + 1;
   }
   const double new_x = start_x + step_x * accepted;
@@ -161,9 +175,10 @@ void check_player_collision_after_move(RuleContext& ctx, Player& player, double 
   }
 }
 
-void apply_collision_correction(RuleContext& ctx, double dt) {
+void apply_collision_correction(RuleContext& ctx, double dt, MoveNearby* kept) {
   if (!ctx.server_collision) return;
-  for (const auto& [id, player] : ctx.entities.players()) check_player_collision_after_move(ctx, *player, dt);
+  for (const auto& [id, player] : ctx.entities.players())
+    check_player_collision_after_move(ctx, *player, dt, kept);
 }
 
 }  // namespace morevanth

@@ -14,6 +14,7 @@ namespace morevanth {
 
 struct RuleContext;
 class Player;
+class MoveNearby;
 
 inline constexpr double HOLE_BLOCK_RADIUS = 14.0;
 inline constexpr double RESOURCE_QUERY_RADIUS = 200.0;
@@ -56,9 +57,12 @@ bool _is_drop_location_valid(const RuleContext& ctx, double x, double y, int lay
 // Pulls the player back to the last free sub-step of this tick's move
 // (velocity × dt); a blocked first sub-step leaves it where the tick started.
 // Terrain of unloaded chunks does not stop a walk. Does nothing when server
-// collision is switched off or the player is dead.
-void check_player_collision_after_move(RuleContext& ctx, Player& player, double dt);
+// collision is switched off or the player is dead. With `kept`, the obstacles
+// near the path come from what it keeps for the player (the same entities as
+// a query of the registry).
+void check_player_collision_after_move(RuleContext& ctx, Player& player, double dt,
+                                       MoveNearby* kept = nullptr);
 // The correction for every player in the registry (one simulation step).
-void apply_collision_correction(RuleContext& ctx, double dt);
+void apply_collision_correction(RuleContext& ctx, double dt, MoveNearby* kept = nullptr);
 
 }  // namespace morevanth

@@ -11,6 +11,7 @@ struct RuleContext;
 class ResourceNode;
 class FurnitureEntity;
 class Hole;
+class TerrainReader;
 
 // Biome id under which resource shapes of a layer are looked up.
 std::string resource_shape_biome(const RuleContext& ctx, int layer);
@@ -18,6 +19,9 @@ bool point_in_resource(const RuleContext& ctx, const ResourceNode& node, std::st
                        double y);
 bool point_in_furniture(const RuleContext& ctx, const FurnitureEntity& piece, double x, double y);
 bool hole_blocks(const Hole& hole, double x, double y, bool include_finished, double radius);
+// Inside the shape of the wall placed in the point's own tile, read through
+// `terrain` (which remembers the chunks it looked up, and names the layer).
+bool building_wall_blocks(const RuleContext& ctx, TerrainReader& terrain, double x, double y);
 // Terrain (unloaded counts as blocked), resources, walls, furniture and
 // undecided holes all leave the feet point free.
 bool feet_point_standable(const RuleContext& ctx, double fx, double fy, int layer);

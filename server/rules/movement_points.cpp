@@ -22,15 +22,6 @@ namespace morevanth {
 
 namespace {
 
-int wall_value(const World& world, long long tx, long long ty, int layer) {
-  const Chunk* chunk = world.find_chunk(static_cast<int>(floor_div(tx, CHUNK_SIZE)),
-                                        static_cast<int>(floor_div(ty, CHUNK_SIZE)), layer);
-  if (!chunk || chunk->wall_tiles.size() != static_cast<std::size_t>(CHUNK_SIZE)) return 0;
-  const long long lx = tx - floor_div(tx, CHUNK_SIZE) * CHUNK_SIZE;
-  const long long ly = ty - floor_div(ty, CHUNK_SIZE) * CHUNK_SIZE;
-  return chunk->wall_tiles[ly][lx];
-}
-
 bool finite_point(double x, double y) {
   return std::isfinite(x) && std::isfinite(y);
 }
@@ -95,14 +86,14 @@ bool _point_collides_with_resources(const RuleContext& ctx, double x, double y, 
   return false;
 }
 
-bool _point_collides_with_building_walls(const RuleContext& ctx, double x, double y, int layer) {
+bool building_wall_blocks(const RuleContext& ctx, TerrainReader& terrain, double x, double y) {
   if (ctx.collision == nullptr) return false;
   const auto gx = tile_index_of(x);
   const auto gy = tile_index_of(y);
   if (!gx || !gy) return false;
-  if (wall_value(ctx.world, *gx, *gy, layer) == 0) return false;
+  if (terrain.wall_code(*gx, *gy) == 0) return false;
   // A wall with another wall south of it is drawn as the taller middle piece.
-  const int tile = wall_value(ctx.world, *gx, *gy - 1, layer) != 0 ? 1 : 0;
+  const int tile = terrain.wall_code(*gx, *gy - 1) != 0 ? 1 : 0;
   double w = BRICK_WALL_DEFAULT_SIZE.width;
   double h = BRICK_WALL_DEFAULT_SIZE.height;
   if (const auto size = ctx.collision->get_dimensions(CollisionManager::BUILDING_GROUP,
@@ -114,6 +105,12 @@ bool _point_collides_with_building_walls(const RuleContext& ctx, double x, doubl
   const double object_y = static_cast<double>(*gy) * TILE_SIZE + h / 2.0;
   return ctx.collision->check_collision(x, y, CollisionManager::BUILDING_GROUP, CollisionManager::BRICK_WALL,
                                         object_x, object_y, tile, w / 2.0, h / 2.0, h);
+}
+
+bool _point_collides_with_building_walls(const RuleContext& ctx, double x, double y, int layer) {
+  if (ctx.collision == nullptr) return false;
+  TerrainReader terrain(ctx.world, layer);
+  return building_wall_blocks(ctx, terrain, x, y);
 }
 
 bool _point_collides_with_furniture(const RuleContext& ctx, double x, double y, int layer) {

@@ -61,6 +61,12 @@ std::optional<int> TerrainReader::tile_code(long long tx, long long ty) {
   return chunk->tiles[local_of(ty)][local_of(tx)];
 }
 
+int TerrainReader::wall_code(long long tx, long long ty) {
+  const Chunk* chunk = chunk_of_tile(tx, ty);
+  if (chunk == nullptr || chunk->wall_tiles.size() != static_cast<std::size_t>(CHUNK_SIZE)) return 0;
+  return chunk->wall_tiles[local_of(ty)][local_of(tx)];
+}
+
 void TerrainReader::fill_move_window(long long tx0, long long ty0, int w, int h,
                                      std::vector<std::int32_t>& tiles, std::vector<std::int32_t>& corners) {
   const std::size_t cells = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);

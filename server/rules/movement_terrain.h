@@ -29,6 +29,8 @@ class TerrainReader {
   std::optional<bool> tile_blocked(long long tx, long long ty);
   // The tile's terrain code, or nothing when its chunk is not loaded or holds no tiles.
   std::optional<int> tile_code(long long tx, long long ty);
+  // The wall placed on the tile (0: none, or the chunk is not loaded or holds no wall rows).
+  int wall_code(long long tx, long long ty);
 
   // Fills the windows that terrain_check_substeps reads for the tiles
   // [tx0, tx0 + w) × [ty0, ty0 + h): underground 1 where rock, else 0; surface

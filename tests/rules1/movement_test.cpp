@@ -10,6 +10,7 @@
 #include "server/entities/furniture_entity.h"
 #include "server/entities/hole.h"
 #include "server/entities/resource_node.h"
+#include "server/rules/move_nearby.h"
 #include "shared/constants.h"
 
 namespace morevanth::rules_test {
@@ -176,6 +177,69 @@ TEST_F(MovementTest, LongMoveIsCutIntoTwentyStepsOfFive) {
   p.vx = 100.0 / kTick;
   step(p);
   EXPECT_NEAR(p.x, 190.0, 1e-9);
+}
+
+// The correction with obstacles kept per player between steps stops exactly
+// where a fresh registry query stops, while obstacles appear in front of the
+// walkers after their candidates were kept, and go again.
+TEST_F(MovementTest, KeptObstaclesStopAWalkWhereTheRegistryQueryDoes) {
+  make_area(0, 2);
+  MoveNearby kept;
+  Player& fresh = add_player(100.0, 140.0, 0, "fresh");
+  Player& keeping = add_player(100.0, 140.0, 0, "keeping");
+  std::int64_t obstacle = 0;            // none
+  long long wall_tile = -1;             // none (the walk stays east of x 0)
+  int stuck_by_kind[4] = {0, 0, 0, 0};  // rock, chest, hole, wall
+  int obstacles_met = 0;
+  for (int i = 0; i < 420; ++i) {
+    // Every 40 steps something lands 20 px ahead of the feet (y 110); 15 steps later it goes.
+    const double ahead = fresh.x + 20.0;
+    switch (i % 40) {
+      case 5:
+        ++obstacles_met;
+        switch ((i / 40) % 4) {
+          case 0:
+            obstacle = entities.add_entity(std::make_unique<ResourceNode>(ahead, 110.0, "rock", 1));
+            break;
+          case 1:
+            obstacle =
+                entities.add_entity(std::make_unique<FurnitureEntity>(ahead + 4.0, 110.0, "furniture_chest"));
+            break;
+          case 2:
+            obstacle = entities.add_entity(std::make_unique<Hole>(ahead - 4.0, 110.0, 1, std::nullopt));
+            break;
+          default:
+            wall_tile = static_cast<long long>(std::floor(ahead / TILE_SIZE));
+            set_wall(wall_tile, 3, 0, 1);
+        }
+        break;
+      case 20:
+        if (obstacle != 0) entities.remove_entity(obstacle);
+        if (wall_tile >= 0) set_wall(wall_tile, 3, 0, 0);
+        obstacle = 0;
+        wall_tile = -1;
+        break;
+      default:
+        break;
+    }
+    for (Player* p : {&fresh, &keeping}) {
+      p->vx = 200.0;
+      p->x += p->vx * kTick;
+    }
+    const double before = fresh.x - fresh.vx * kTick;
+    check_player_collision_after_move(ctx, fresh, kTick);
+    check_player_collision_after_move(ctx, keeping, kTick, &kept);
+    ASSERT_EQ(keeping.x, fresh.x) << "step " << i;
+    ASSERT_EQ(keeping.y, fresh.y) << "step " << i;
+    if (fresh.x == before && i % 40 >= 5 && i % 40 < 20) ++stuck_by_kind[(i / 40) % 4];
+  }
+  // Each kind stopped the walkers for a while, and they walked on after it went.
+  EXPECT_EQ(obstacles_met, 11);
+  for (int kind = 0; kind < 4; ++kind) EXPECT_GE(stuck_by_kind[kind], 2 * 5) << "kind " << kind;
+  EXPECT_GT(fresh.x, 100.0 + 200.0);
+  EXPECT_EQ(kept.size(), 1u);
+  kept.forget(keeping.id);
+  EXPECT_EQ(kept.size(), 0u);
 }
 
 TEST_F(MovementTest, NearestWalkableSearchesRingsInOrder) {
