@@ -7,9 +7,9 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
-#include <cstdlib>
 #include <memory>
 
+#include "bench/bench_gl_window.h"
 #include "client/components/lighting/lighting_component.h"
 #include "client/gfx/render_core.h"
 #include "client/gfx/window.h"
@@ -35,15 +35,11 @@ struct Scene {
 
 Scene& scene() {
   static Scene* s = [] {
-    if (const char* d = std::getenv("DISPLAY"); d == nullptr || *d == '\0')
-      setenv("SDL_VIDEODRIVER", "offscreen", 0);
     auto* sc = new Scene();
-    gfx::WindowConfig config;
-    config.title = "lighting benchmark";
-    sc->window = gfx::Window::create(config);
-    if (!sc->window) return sc;
-    sc->core = gfx::RenderCore::create(*sc->window, MOREVANTH_SOURCE_DIR "/assets");
-    if (!sc->core) return sc;
+    bench::BenchGl gl = bench::open_bench_gl("lighting benchmark");
+    if (!gl.ok()) return sc;
+    sc->window = std::move(gl.window);
+    sc->core = std::move(gl.core);
     sc->atlas = std::make_unique<gfx::TextureAtlas>(1024, 1);
     const gfx::TextureRegion tile = sc->atlas->add(gfx::Image(32, 32, gfx::Color{200, 180, 160, 200}));
     for (int i = 0; i < 2000; ++i) {
