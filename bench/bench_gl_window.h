@@ -1,6 +1,9 @@
-// The window and render core of the benchmarks that draw: 1280 x 720, with
-// SDL's offscreen driver when there is no display (under xvfb-run the X11 one).
+// What the benchmarks that draw share: their window and render core, 1280 x
+// 720, with SDL's offscreen driver when there is no display (under xvfb-run
+// the X11 one), and how their cases are run.
 #pragma once
+
+#include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <memory>
@@ -27,6 +30,18 @@ inline BenchGl open_bench_gl(const char* title) {
   gl.window = gfx::Window::create(config);
   if (gl.window) gl.core = gfx::RenderCore::create(*gl.window, MOREVANTH_SOURCE_DIR "/assets");
   return gl;
+}
+
+// Milliseconds of wall clock per frame beside the whole process's CPU time (Mesa
+// draws on threads of its own), three runs of at least a second each and their
+// median kept: one run on a shared machine can catch another process's burst.
+inline void median_of_three(benchmark::internal::Benchmark* b) {
+  b->Unit(benchmark::kMillisecond)
+      ->MeasureProcessCPUTime()
+      ->UseRealTime()
+      ->MinTime(1.0)
+      ->Repetitions(3)
+      ->ReportAggregatesOnly(true);
 }
 
 }  // namespace morevanth::bench

@@ -176,21 +176,10 @@ void BM_TenPlayersSnowAndHud(benchmark::State& st) {
   run(st, Extra::kPlayersSnowHud);
 }
 
-// Three runs of at least a second each, their median kept: one run on a shared
-// machine can catch another process's burst.
-void median_of_three(benchmark::internal::Benchmark* b) {
-  b->Unit(benchmark::kMillisecond)
-      ->MeasureProcessCPUTime()
-      ->UseRealTime()
-      ->MinTime(1.0)
-      ->Repetitions(3)
-      ->ReportAggregatesOnly(true);
-}
-
-BENCHMARK(BM_ClearedFrame)->Apply(median_of_three);
-BENCHMARK(BM_TenPlayersWithLabels)->Apply(median_of_three);
-BENCHMARK(BM_TenPlayersAndSnow)->Apply(median_of_three);
-BENCHMARK(BM_TenPlayersSnowAndHud)->Apply(median_of_three);
+BENCHMARK(BM_ClearedFrame)->Apply(bench::median_of_three);
+BENCHMARK(BM_TenPlayersWithLabels)->Apply(bench::median_of_three);
+BENCHMARK(BM_TenPlayersAndSnow)->Apply(bench::median_of_three);
+BENCHMARK(BM_TenPlayersSnowAndHud)->Apply(bench::median_of_three);
 
 }  // namespace
 

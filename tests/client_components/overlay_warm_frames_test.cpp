@@ -94,7 +94,7 @@ gfx::WindowEvent sweep_motion(int i) {
 
 TEST_F(OverlayWarmFrames, OpeningEachTabCreatesNoTextureAndRasterisesNoGlyph) {
   Inventory& inventory = view.state().inventory;
-  for (const char* item : {"resource_wood", "resource_stone", "tool_scrap_axe", "resource_scrap_metal"}) {
+  for (const char* item : {"resource_wood", "resource_stone", "tool_scrap_axe", "resource_metal"}) {
     inventory.add_item(item, 7);
   }
   OverlayComponent overlay(
