@@ -3,14 +3,21 @@
 // steps onto another tile. The chunks are the real generator's (the benchmark
 // scene's seed), 7 x 7 of them around the spawn as the client keeps loaded,
 // on the surface (water corners) and underground (rock). Each iteration moves
-// the centre one tile on, as walking does; the upload of the picture is the
-// render core's and is not part of this.
+// the centre one tile on, as walking does. The last case is the whole rebuild
+// in the window: the minimap component's six update calls in which the model
+// notices the new tile once, builds the picture and updates its texture in
+// place, finished on the GPU (glFinish), with the textures created counted.
 #include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <array>
 #include <string>
 
+#include "bench/bench_gl_window.h"
+#include "client/components/minimap/minimap_component.h"
+#include "client/gfx/gfx_counters.h"
+#include "client/view/game_view.h"
 #include "client/view/minimap_model.h"
 #include "server/world/world_generator.h"
 
@@ -82,9 +89,36 @@ void BM_MinimapRebuildExpanded(benchmark::State& state) {
   rebuild(state, 0, MINIMAP_EXPANDED);
 }
 
+void BM_MinimapRebuildWithUpload(benchmark::State& state) {
+  bench::BenchGl gl = bench::open_bench_gl("minimap benchmark");
+  if (!gl.ok()) {
+    state.SkipWithError("no GL window");
+    return;
+  }
+  GameView view;
+  GameViewState& s = view.state();
+  s.chunks.loaded_chunks = loaded(0);
+  s.player.y = 3.5 * TILE_SIZE;
+  MinimapComponent minimap;
+  gfx::Camera2D camera(1280, 720);
+  gfx::Camera2D ui = gfx::Camera2D::for_ui(1280, 720);
+  FrameContext frame{view, *gl.core, camera, ui, 1280, 720, 1.0, 1.0 / 60.0, 1, gl.window.get()};
+  std::int64_t step = 0;
+  const auto walk_one_tile = [&] {
+    s.player.x = (static_cast<double>(step++ % (2 * CHUNK_SIZE)) - CHUNK_SIZE + 0.5) * TILE_SIZE;
+    for (int i = 0; i < 6; ++i) minimap.update(frame);  // the model looks every sixth call
+    glFinish();
+  };
+  walk_one_tile();  // the texture is made once
+  const gfx::GfxCounts before = gfx::gfx_counts();
+  for (auto _ : state) walk_one_tile();
+  state.counters["textures"] = static_cast<double>((gfx::gfx_counts() - before).textures_created);
+}
+
 BENCHMARK(BM_MinimapRebuildSurface)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MinimapRebuildUnderground)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MinimapRebuildExpanded)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MinimapRebuildWithUpload)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 
