@@ -107,6 +107,8 @@ TEST_F(CharactersRenderTest, RemotePlayerDrawnAtItsDisplayPositionAndDyingHoldsI
   const auto pixels = draw_frame(0.016);
   ASSERT_TRUE(characters_->remote_visible(20));
   expect_image_at(pixels, *south, kWindowWidth / 2 + 60, kWindowHeight / 2);
+  EXPECT_EQ(characters_->remote_sprite_count(), 1u);  // the benchmark report's counts
+  EXPECT_EQ(characters_->visible_remote_count(), 1u);
 
   // Dead: the death action plays once and holds; respawned, it stops.
   s.world.entities[20] = std::make_shared<const Map>(
@@ -125,6 +127,8 @@ TEST_F(CharactersRenderTest, RemotePlayerDrawnAtItsDisplayPositionAndDyingHoldsI
   s.world.entities.erase(20);
   draw_frame(0.016);
   EXPECT_EQ(characters_->remote_sprite(20), nullptr);
+  EXPECT_EQ(characters_->remote_sprite_count(), 0u);
+  EXPECT_EQ(characters_->visible_remote_count(), 0u);
   EXPECT_FALSE(s.remote_players.display.contains(20));
 }
 

@@ -44,6 +44,7 @@ void MorevanthGame::add_components() {
   // 4. Characters (local and remote players, name labels, snow).
   auto& characters = components_.add(std::make_unique<CharactersComponent>(*assets_));
   effects_.set_characters(&characters);
+  characters_ = &characters;
   // 5. lighting: day and night, flashlights, room darkness, biome tint
   components_.add(std::make_unique<LightingComponent>());
   // 7. HUD and sound

@@ -221,6 +221,10 @@ void MorevanthGame::draw_frame() {
     counts.terrain_sprites = counts.rendered_chunks * CHUNK_TILES;  // a chunk picture stands for its tiles
     counts.build_queue = static_cast<std::int64_t>(state.chunks.chunk_tile_build_queue.size());
     counts.resource_sprites = static_cast<std::int64_t>(state.resource_sprites.resource_sprites.size());
+    if (characters_ != nullptr) {
+      counts.entity_sprites = static_cast<std::int64_t>(characters_->remote_sprite_count());
+      counts.visible_entities = static_cast<std::int64_t>(characters_->visible_remote_count());
+    }
     monitor_.record_counts(counts);
   }
   monitor_.end_draw();

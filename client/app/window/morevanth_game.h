@@ -16,6 +16,7 @@
 #include "client/app/connection_thread.h"
 #include "client/app/window/frame_view_effects.h"
 #include "client/components/assets/asset_manager.h"
+#include "client/components/characters/characters_component.h"
 #include "client/components/component_list.h"
 #include "client/components/sound/sound_component.h"
 #include "client/components/ysort/ysort_pass.h"
@@ -93,7 +94,8 @@ class MorevanthGame {
   FrameViewEffects effects_{monitor_};
   std::unique_ptr<GameView> view_;
   ComponentList components_;
-  SoundComponent* sound_ = nullptr;  // owned by components_
+  SoundComponent* sound_ = nullptr;            // owned by components_
+  CharactersComponent* characters_ = nullptr;  // owned by components_
   std::vector<YSortEntry> sorted_entries_;
   gfx::SpriteBatch sorted_batch_{gfx::SpriteOrder::kSubmission};
   YSortPass ysort_;

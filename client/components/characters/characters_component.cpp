@@ -61,6 +61,12 @@ bool CharactersComponent::remote_visible(std::int64_t id) const {
   return it != remotes_.end() && it->second.visible;
 }
 
+std::size_t CharactersComponent::visible_remote_count() const {
+  std::size_t n = 0;
+  for (const auto& [id, remote] : remotes_) n += remote.visible ? 1 : 0;
+  return n;
+}
+
 void CharactersComponent::resized(int width, int height) {
   window_width_ = width;
   window_height_ = height;

@@ -55,6 +55,9 @@ class CharactersComponent final : public Component {
   DirectionalSprite8Way* local_sprite() { return local_ ? &*local_ : nullptr; }
   const DirectionalSprite8Way* remote_sprite(std::int64_t id) const;
   bool remote_visible(std::int64_t id) const;
+  // Remote players with a sprite, and those of them in view (the benchmark's counts).
+  std::size_t remote_sprite_count() const { return remotes_.size(); }
+  std::size_t visible_remote_count() const;
   const SnowState& snow() const { return snow_; }
   SpriteManager* sprite_manager() { return sprites_.get(); }
 
