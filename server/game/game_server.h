@@ -294,6 +294,10 @@ class GameServer : public RuleEvents {
     // position) must not wait for the forced resend: after a change the
     // unchanged list goes out this many more times, one per pass.
     int repeats_left = 0;
+    // The receiver's own newest applied move when that datagram went out: a
+    // move that changes nothing visible (a stop repeated while standing, a
+    // walk overtaken by its stop) is still acknowledged at once.
+    std::int64_t move_ack = 0;
   };
   std::unordered_map<std::int64_t, PlayersMemory> players_memory_;
   std::int64_t state_seq_ = 0;

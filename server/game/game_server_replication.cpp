@@ -298,7 +298,9 @@ void GameServer::send_players_updates() {
         sig_parts.push_back(&it->second);
       }
       const Signature sig = signature_of(sig_parts);
-      const bool unchanged = mem != players_memory_.end() && mem->second.signature == sig;
+      const std::int64_t move_ack = r->last_move_seq.value_or(0);
+      const bool unchanged =
+          mem != players_memory_.end() && mem->second.signature == sig && mem->second.move_ack == move_ack;
       if (unchanged && mem->second.repeats_left <= 0 &&
           since(mem->second.sent, now) < PLAYERS_FORCED_RESEND) {
         continue;
@@ -347,7 +349,7 @@ void GameServer::send_players_updates() {
       if (!udp_->send_to_player(id, std::move(bytes))) continue;
       metrics_.record_bytes(Stream::PlayersUpdate, size);
       players_memory_[id] = PlayersMemory{
-          sig, now, size, unchanged ? std::max(0, mem->second.repeats_left - 1) : PLAYERS_REPEATS};
+          sig, now, size, unchanged ? std::max(0, mem->second.repeats_left - 1) : PLAYERS_REPEATS, move_ack};
     } catch (const std::exception&) {
       // One receiver's failure does not stop the pass.
     }

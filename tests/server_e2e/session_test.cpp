@@ -34,6 +34,18 @@ Map chunk_request(std::vector<std::string> keys, int layer = 0) {
   return Map{{"type", "chunk_request"}, {"chunks", std::move(arr)}, {"layer_id", layer}};
 }
 
+// Binds the UDP channel, then walks east with `moves` moves 20 ms apart (sequence 10 on).
+void bind_and_walk_east(TestClient& c, int moves) {
+  c.udp_hello();
+  for (int i = 0; i < 20; ++i) {
+    if (auto m = c.udp().receive(); m && m->get_str("type") == "udp_welcome") break;
+  }
+  for (int i = 0; i < moves; ++i) {
+    c.udp_move(200.0, 0.0, 10 + i);
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
 class ServerSession : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -102,14 +114,7 @@ TEST_F(ServerSession, UdpHelloBindsOnceAndMovesComeBackAcknowledged) {
 TEST_F(ServerSession, AStopsFinalPositionGoesOutTwiceInCaseOneDatagramIsLost) {
   TestClient c(server_->port());
   ASSERT_TRUE(c.login("Stopper"));
-  c.udp_hello();
-  for (int i = 0; i < 20; ++i) {
-    if (auto m = c.udp().receive(); m && m->get_str("type") == "udp_welcome") break;
-  }
-  for (int i = 0; i < 15; ++i) {
-    c.udp_move(200.0, 0.0, 10 + i);
-    std::this_thread::sleep_for(20ms);
-  }
+  bind_and_walk_east(c, 15);
   c.udp_move(0.0, 0.0, 100);
   // Every datagram that reports the player standing after the stop, within a
   // time well short of the half-second forced resend of an unchanged list.
@@ -129,6 +134,46 @@ TEST_F(ServerSession, AStopsFinalPositionGoesOutTwiceInCaseOneDatagramIsLost) {
   ASSERT_GE(standing.size(), 2u) << server_->log();
   EXPECT_GT(standing.front().get_number("x"), 5.0);
   EXPECT_EQ(standing.front().get_number("x"), standing.back().get_number("x"));
+}
+
+TEST_F(ServerSession, AMoveThatChangesNothingIsAcknowledgedAtOnce) {
+  // A stop repeated while the player already stands (or a walk overtaken by its
+  // stop) changes no position: the client still needs the acknowledgement to
+  // settle, and must not wait for the half-second resend of an unchanged list.
+  TestClient c(server_->port());
+  ASSERT_TRUE(c.login("Stander"));
+  bind_and_walk_east(c, 10);
+  c.udp_move(0.0, 0.0, 100);
+  // Quiet: no datagram for 200 ms, so the list's resend is at least 300 ms away.
+  auto last = std::chrono::steady_clock::now();
+  int before_quiet = 0;
+  const auto give_up = last + 5s;
+  while (std::chrono::steady_clock::now() - last < 200ms && std::chrono::steady_clock::now() < give_up) {
+    if (c.udp().receive_now()) {
+      last = std::chrono::steady_clock::now();
+      ++before_quiet;
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+  ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "the players list never went quiet";
+  ASSERT_GT(before_quiet, 0) << "no players list while walking";
+  c.udp_move(0.0, 0.0, 101);  // the stop again, as a client repeats it until acknowledged
+  const auto sent = std::chrono::steady_clock::now();
+  std::optional<std::chrono::steady_clock::duration> acked;
+  while (!acked && std::chrono::steady_clock::now() - sent < 250ms) {
+    auto m = c.udp().receive_now();
+    if (!m) {
+      std::this_thread::sleep_for(2ms);
+      continue;
+    }
+    if (m->get_str("type") != "players_update") continue;
+    for (const auto& p : *m->get_array("players")) {
+      const Map* snap = p.as_map();
+      if (snap && snap->get_int("id") == c.player_id() && snap->get_int("move_ack", -1) == 101)
+        acked = std::chrono::steady_clock::now() - sent;
+    }
+  }
+  EXPECT_TRUE(acked) << "no acknowledgement within 250 ms";
 }
 
 TEST_F(ServerSession, CrowdedPlayersUpdateStillFitsOneDatagram) {
