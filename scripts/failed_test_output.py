@@ -27,7 +27,8 @@ text = log.read_text(errors="replace")
 # Each test's block: 'N/M Test: NAME' ... 'Output:' dashes, the output, '<end of output>'.
 blocks = re.split(r"^(?=\d+/\d+ Testing: )", text, flags=re.M)
 for name in failed:
-    for block in blocks:
+    # The last run of a test is the one that failed (ctest --repeat runs it again).
+    for block in reversed(blocks):
         header = block.split("\n", 1)[0]
         if not header.endswith(" Testing: " + name):
             continue
