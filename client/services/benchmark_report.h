@@ -35,6 +35,11 @@ struct UpdateStepFigures {
   double max_wall_ms = 0.0;
   double avg_cpu_ms = 0.0;
   double max_cpu_ms = 0.0;
+  // The slowest of each part of the update (wall clock): applying the server's
+  // messages, managing chunks (requests and picture builds), the components.
+  double max_messages_ms = 0.0;
+  double max_chunks_ms = 0.0;
+  double max_components_ms = 0.0;
 };
 // From seconds per update; the two lists may differ in length (each is summed alone).
 UpdateStepFigures compute_update_step_figures(const std::vector<double>& wall_s,

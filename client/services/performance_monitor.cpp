@@ -124,6 +124,14 @@ void PerformanceMonitor::record_update_breakdown(double network_drain_s, double 
   entity_interp_s_ = entity_interp_s;
 }
 
+void PerformanceMonitor::record_update_parts(double messages_s, double chunks_s, double components_s) {
+  record_update_breakdown(messages_s, chunks_s, 0.0);
+  if (!benchmark_active_) return;
+  benchmark_max_messages_s_ = std::max(benchmark_max_messages_s_, messages_s);
+  benchmark_max_chunks_s_ = std::max(benchmark_max_chunks_s_, chunks_s);
+  benchmark_max_components_s_ = std::max(benchmark_max_components_s_, components_s);
+}
+
 void PerformanceMonitor::record_ui_breakdown(const UiBreakdown& s) {
   ui_.gui.add(s.gui);
   ui_.hud_batch.add(s.hud_batch);
@@ -228,6 +236,7 @@ void PerformanceMonitor::start_benchmark(double seconds) {
   benchmark_frames_.clear();
   benchmark_update_wall_.clear();
   benchmark_update_cpu_.clear();
+  benchmark_max_messages_s_ = benchmark_max_chunks_s_ = benchmark_max_components_s_ = 0.0;
   last_memory_sample_.reset();
   sample_memory(benchmark_start_);
   peak_memory_mb_ = memory_mb_;
@@ -246,7 +255,11 @@ std::string PerformanceMonitor::benchmark_report() const {
 }
 
 UpdateStepFigures PerformanceMonitor::benchmark_update_figures() const {
-  return compute_update_step_figures(benchmark_update_wall_, benchmark_update_cpu_);
+  UpdateStepFigures f = compute_update_step_figures(benchmark_update_wall_, benchmark_update_cpu_);
+  f.max_messages_ms = benchmark_max_messages_s_ * 1000.0;
+  f.max_chunks_ms = benchmark_max_chunks_s_ * 1000.0;
+  f.max_components_ms = benchmark_max_components_s_ * 1000.0;
+  return f;
 }
 
 std::string BenchmarkDriver::started_banner(double seconds) {

@@ -63,6 +63,9 @@ class PerformanceMonitor {
 
   // The last values (seconds) of the update's parts; not averaged.
   void record_update_breakdown(double network_drain_s, double chunk_build_s, double entity_interp_s);
+  // The frame's update parts (seconds): the last values as above (the
+  // components' time in no column), and their maxima while a benchmark runs.
+  void record_update_parts(double messages_s, double chunks_s, double components_s);
   // One sample (seconds) into each interface window.
   void record_ui_breakdown(const UiBreakdown& seconds);
   void record_counts(const PerfCounts& counts);
@@ -149,6 +152,9 @@ class PerformanceMonitor {
   std::vector<double> benchmark_frames_;
   std::vector<double> benchmark_update_wall_;
   std::vector<double> benchmark_update_cpu_;
+  double benchmark_max_messages_s_ = 0.0;
+  double benchmark_max_chunks_s_ = 0.0;
+  double benchmark_max_components_s_ = 0.0;
   double peak_memory_mb_ = 0.0;
   std::string renderer_;
 };

@@ -341,9 +341,12 @@ TEST(Benchmark, UpdateStepsOfTheRunWithWallAndCpuTime) {
     monitor.end_update();
   };
   update(0.5, 0.5);  // before the run: not counted
+  monitor.record_update_parts(0.5, 0.5, 0.5);
   monitor.start_benchmark(100.0);
   update(0.002, 0.001);
+  monitor.record_update_parts(0.001, 0.0005, 0.0002);
   update(0.006, 0.004);
+  monitor.record_update_parts(0.0001, 0.003, 0.0001);
   update(0.001, 0.001);
   const UpdateStepFigures f = monitor.benchmark_update_figures();
   EXPECT_EQ(f.updates, 3u);
@@ -351,15 +354,20 @@ TEST(Benchmark, UpdateStepsOfTheRunWithWallAndCpuTime) {
   EXPECT_NEAR(f.max_wall_ms, 6.0, 1e-9);
   EXPECT_NEAR(f.avg_cpu_ms, 2.0, 1e-9);
   EXPECT_NEAR(f.max_cpu_ms, 4.0, 1e-9);
+  EXPECT_NEAR(f.max_messages_ms, 1.0, 1e-9);
+  EXPECT_NEAR(f.max_chunks_ms, 3.0, 1e-9);
+  EXPECT_NEAR(f.max_components_ms, 0.2, 1e-9);
+  EXPECT_NEAR(monitor.snapshot().chunk_build_ms, 3.0, 1e-9);  // the last values feed the log's columns
   // A new run starts from nothing.
   monitor.start_benchmark(100.0);
   EXPECT_EQ(monitor.benchmark_update_figures().updates, 0u);
   EXPECT_DOUBLE_EQ(monitor.benchmark_update_figures().max_cpu_ms, 0.0);
+  EXPECT_DOUBLE_EQ(monitor.benchmark_update_figures().max_chunks_ms, 0.0);
 }
 
 TEST(Benchmark, ExtrasText) {
   BenchmarkExtras e;
-  e.update = UpdateStepFigures{1800, 0.8412, 3.104, 0.7, 2.9};
+  e.update = UpdateStepFigures{1800, 0.8412, 3.104, 0.7, 2.9, 1.5, 0.25, 1.004};
   e.textures_created = 2;
   e.texture_allocations = 3;
   e.glyphs_rasterised = 0;
@@ -367,6 +375,7 @@ TEST(Benchmark, ExtrasText) {
   EXPECT_EQ(
       format_benchmark_extras(e),
       "  Update step:  avg 0.84ms, max 3.10ms (CPU avg 0.70ms, max 2.90ms; 1800 updates)\n"
+      "  Update max:   messages 1.50ms, chunks 0.25ms, components 1.00ms\n"
       "  Created:      2 textures (3 allocations), 0 glyphs rasterised\n"
       "  Input:        7 key changes moved in their own frame, 1 later (at most 5 frames), 2 not at all");
 }

@@ -47,7 +47,7 @@ run_client() {
   MOREVANTH_BENCH_ROUTE=square MOREVANTH_BENCH_ZOOM=$zoom SDL_AUDIODRIVER=dummy \
     xvfb-run -a -s '-screen 0 1280x720x24' \
     "$build/bin/client" --connect "127.0.0.1:$port" --username bench --benchmark "$seconds" >"client_$label.log" 2>&1 || true
-  grep -E 'Duration:|GPU:|Avg FPS:|1% Low FPS:|Min FPS:|Avg Frame:|Max Frame:|Peak Memory:|Sprites:|Entities:|Chunks:|Terrain:|Update step:|Created:|Input:|sounds decoded' \
+  grep -E 'Duration:|GPU:|Avg FPS:|1% Low FPS:|Min FPS:|Avg Frame:|Max Frame:|Peak Memory:|Sprites:|Entities:|Chunks:|Terrain:|Update step:|Update max:|Created:|Input:|sounds decoded' \
     "client_$label.log" || tail -20 "client_$label.log"
 }
 

@@ -95,7 +95,10 @@ void MorevanthGame::update_frame() {
   const auto drain_start = Clock::now();
   view_->drain_network_messages();
   const double drain_s = seconds_since(drain_start);
+  const auto chunks_start = Clock::now();
   if (network_.connected()) view_->manage_chunks();
+  const double chunks_s = seconds_since(chunks_start);
+  const auto components_start = Clock::now();
   {
     const double now = seconds_since(options_.started_at);
     const double dt = last_update_s_ < 0.0 ? 0.0 : now - last_update_s_;
@@ -107,8 +110,9 @@ void MorevanthGame::update_frame() {
     input_probe_.on_frame(InputResponseProbe::held_movement_keys(view_->state().input), vx_before, vy_before,
                           player.vx, player.vy);
   }
+  const double components_s = seconds_since(components_start);
   ++frame_counter_;
-  monitor_.record_update_breakdown(drain_s, 0.0, 0.0);
+  monitor_.record_update_parts(drain_s, chunks_s, components_s);
   monitor_.end_update();
 
   // A benchmark measures the game, not the wait for a server: its warm-up frames
