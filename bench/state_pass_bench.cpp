@@ -7,11 +7,14 @@
 
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "server/entities/entity_manager.h"
 #include "server/entities/nearby_entities.h"
+#include "server/entities/player.h"
 #include "server/entities/resource_node.h"
+#include "server/replication/player_snapshots.h"
 #include "server/replication/snapshot_encodings.h"
 #include "server/replication/state_message.h"
 
@@ -105,6 +108,33 @@ void BM_StatePassReceivers(benchmark::State& state) {
   state.counters["upserts_per_step"] = static_cast<double>(upserts) / passes;
 }
 BENCHMARK(BM_StatePassReceivers)->Unit(benchmark::kMicrosecond);
+
+// Every player's snapshot brought up to date once per step, as both passes
+// need it (200 walking players, their maps kept and refreshed in place).
+void BM_PlayerSnapshotsRefresh(benchmark::State& state) {
+  EntityManager entities;
+  std::vector<Player*> players;
+  for (int i = 0; i < kReceivers; ++i) {
+    auto p = std::make_unique<Player>(i * kSpacing, 0.0, "walker_" + std::to_string(i));
+    p->vx = 200.0;
+    p->last_move_seq = 1;
+    p->last_move_time = 0.0;
+    players.push_back(p.get());
+    entities.add_entity(std::move(p));
+  }
+  PlayerSnapshots snapshots;
+  double now = 1.0;
+  for (auto _ : state) {
+    for (Player* p : players) {
+      p->x += 3.0;
+      ++*p->last_move_seq;
+    }
+    now += 1.0 / 60.0;
+    snapshots.refresh(entities, now);
+    benchmark::DoNotOptimize(&snapshots.own_of(players.front()->id));
+  }
+}
+BENCHMARK(BM_PlayerSnapshotsRefresh)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
