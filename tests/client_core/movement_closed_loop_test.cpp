@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -268,6 +269,15 @@ TEST_P(ClosedLoop, WalkStopPushAndSwitchLayersStayInAgreement) {
   // A wall three tiles east: walk into it and push on.
   run_.client().send_chat("/give building_brick_wall 3");
   run_for(0.8);
+  // The feet in the middle of their tile row: a wall tile blocks only 5 px
+  // inside its edges, and feet near a row's edge would pass its corner.
+  const double row_middle_y = std::floor((y() - PLAYER_FEET_OFFSET_Y) / TILE_SIZE) * TILE_SIZE +
+                              TILE_SIZE / 2.0 + PLAYER_FEET_OFFSET_Y;
+  run_for(2.0, [&] {
+    hold({y() < row_middle_y - 2 ? W : (y() > row_middle_y + 2 ? S : 0)});
+    return std::fabs(y() - row_middle_y) <= 2.0;
+  });
+  stop_and_check("in the middle of a tile row");
   const double wall_x = (std::floor(x() / TILE_SIZE) + 3) * TILE_SIZE + TILE_SIZE / 2.0;
   const double feet_y = y() - PLAYER_FEET_OFFSET_Y;
   const double wall_y = std::floor(feet_y / TILE_SIZE) * TILE_SIZE + TILE_SIZE / 2.0;
@@ -314,7 +324,12 @@ TEST_P(ClosedLoop, WalkStopPushAndSwitchLayersStayInAgreement) {
     stop_and_check("pushed into a tree");
     check_not_frozen("beside the tree");
   } else {
-    ADD_FAILURE() << "no tree within 900 px of the spawn";
+    std::map<std::string, int> kinds;
+    for (const auto& [id, e] : view_->state().world.resource_entities) ++kinds[e->get_str("resource_type")];
+    std::string seen;
+    for (const auto& [kind, n] : kinds) seen += " " + kind + "=" + std::to_string(n);
+    ADD_FAILURE() << "no tree within 900 px of the spawn (nearest " << best << " px; resources held:" << seen
+                  << ")";
   }
 
   // Down the layers and back up.
