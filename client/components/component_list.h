@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "client/components/component.h"
@@ -32,8 +33,19 @@ class ComponentList {
 
   std::size_t size() const { return components_.size(); }
 
+  // While on, update() times each component and keeps the slowest single
+  // update since it was switched on (a benchmark's diagnostics).
+  void set_update_timing(bool on);
+  struct SlowestUpdate {
+    std::string component;  // the class name; empty before any timed update
+    double seconds = 0.0;
+  };
+  const SlowestUpdate& slowest_update() const { return slowest_; }
+
  private:
   std::vector<std::unique_ptr<Component>> components_;
+  bool timing_ = false;
+  SlowestUpdate slowest_;
 };
 
 }  // namespace morevanth

@@ -58,13 +58,16 @@ std::string format_benchmark_extras(const BenchmarkExtras& e) {
   const InputResponseFigures& in = e.input;
   return fmt::format(
       "  Update step:  avg {:.2f}ms, max {:.2f}ms (CPU avg {:.2f}ms, max {:.2f}ms; {} updates)\n"
-      "  Update max:   messages {:.2f}ms, chunks {:.2f}ms, components {:.2f}ms\n"
+      "  Update max:   messages {:.2f}ms, chunks {:.2f}ms, components {:.2f}ms{}\n"
       "  Created:      {} textures ({} allocations), {} glyphs rasterised\n"
       "  Input:        {} key changes moved in their own frame, {} later (at most {} frames), {} not at all",
       e.update.avg_wall_ms, e.update.max_wall_ms, e.update.avg_cpu_ms, e.update.max_cpu_ms, e.update.updates,
-      e.update.max_messages_ms, e.update.max_chunks_ms, e.update.max_components_ms, e.textures_created,
-      e.texture_allocations, e.glyphs_rasterised, in.answered_same_frame, in.answered_later,
-      in.max_frames_late, in.unanswered);
+      e.update.max_messages_ms, e.update.max_chunks_ms, e.update.max_components_ms,
+      e.slowest_component.empty()
+          ? std::string()
+          : fmt::format(" (slowest {} {:.2f}ms)", e.slowest_component, e.slowest_component_ms),
+      e.textures_created, e.texture_allocations, e.glyphs_rasterised, in.answered_same_frame,
+      in.answered_later, in.max_frames_late, in.unanswered);
 }
 
 std::string format_benchmark_report(const std::vector<double>& frame_times, const BenchmarkFacts& facts) {

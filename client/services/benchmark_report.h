@@ -62,6 +62,9 @@ struct BenchmarkExtras {
   std::uint64_t texture_allocations = 0;
   std::uint64_t glyphs_rasterised = 0;
   InputResponseFigures input;
+  // The component whose single update took longest during the run; empty when unknown.
+  std::string slowest_component;
+  double slowest_component_ms = 0.0;
 };
 std::string format_benchmark_extras(const BenchmarkExtras& extras);
 

@@ -372,10 +372,12 @@ TEST(Benchmark, ExtrasText) {
   e.texture_allocations = 3;
   e.glyphs_rasterised = 0;
   e.input = InputResponseFigures{7, 1, 5, 2};
+  e.slowest_component = "TerrainComponent";
+  e.slowest_component_ms = 0.9;
   EXPECT_EQ(
       format_benchmark_extras(e),
       "  Update step:  avg 0.84ms, max 3.10ms (CPU avg 0.70ms, max 2.90ms; 1800 updates)\n"
-      "  Update max:   messages 1.50ms, chunks 0.25ms, components 1.00ms\n"
+      "  Update max:   messages 1.50ms, chunks 0.25ms, components 1.00ms (slowest TerrainComponent 0.90ms)\n"
       "  Created:      2 textures (3 allocations), 0 glyphs rasterised\n"
       "  Input:        7 key changes moved in their own frame, 1 later (at most 5 frames), 2 not at all");
 }

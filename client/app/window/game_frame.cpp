@@ -123,13 +123,15 @@ void MorevanthGame::update_frame() {
     console_print(*step.started_banner);
     benchmark_gfx_start_ = gfx::gfx_counts();
     input_probe_.reset();
+    components_.set_update_timing(true);
   }
   if (step.report) {
     console_print(*step.report);
     const gfx::GfxCounts made = gfx::gfx_counts() - benchmark_gfx_start_;
-    console_print(format_benchmark_extras(BenchmarkExtras{monitor_.benchmark_update_figures(),
-                                                          made.textures_created, made.texture_allocations,
-                                                          made.glyphs_rasterised, input_probe_.figures()}));
+    const ComponentList::SlowestUpdate& slowest = components_.slowest_update();
+    console_print(format_benchmark_extras(BenchmarkExtras{
+        monitor_.benchmark_update_figures(), made.textures_created, made.texture_allocations,
+        made.glyphs_rasterised, input_probe_.figures(), slowest.component, slowest.seconds * 1000.0}));
     on_close();
   }
 }
