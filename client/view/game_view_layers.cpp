@@ -26,6 +26,9 @@ void GameView::apply_welcome(const Map& m) {
     p.x = 0.0;
     p.y = 0.0;
   }
+  // Where the server reports the player first is where it stands (it may have
+  // moved it since the welcome was written): taken as it is, as after a layer change.
+  state_.reconciliation.snap_on_next_own_snapshot = true;
   if (const auto seed = int_field(m, "world_seed")) conn.world_seed = *seed;
   std::string biome = m.get_str("biome_id", kDefaultBiome);
   if (!is_safe_asset_id(biome)) {

@@ -33,6 +33,9 @@ struct Harness {
     c.set_log([this](const std::string& l) { lines.push_back(l); });
     c.set_detailed_snap_log(false);
     f.apply(testing::welcome(0.0, 0.0));
+    // The first own snapshot after the welcome is taken as it is; the cases
+    // below begin after it.
+    server_at(0.0, 0.0);
   }
   void frame(double dt = 1.0 / 60.0) {
     f.mono += dt;
@@ -317,6 +320,20 @@ TEST_F(Block, AStandingPlayerFollowsTheServerOnlyOnceItsStopIsApplied) {
   EXPECT_EQ(c.counters().settle_snaps, 1);
 }
 
+TEST_F(Block, TheFirstOwnSnapshotAfterTheWelcomeIsTakenAsItIs) {
+  // The server may have moved the player since it wrote the welcome.
+  Harness h;
+  h.f.apply(testing::welcome(0.0, 0.0));
+  h.hold({D});
+  h.frame();
+  h.server_at(150.0, -40.0);
+  EXPECT_EQ(h.px(), 150.0);
+  EXPECT_EQ(h.py(), -40.0);
+  h.frame();
+  h.server_at(150.0, -40.0);  // later ones go through reconciliation
+  EXPECT_NE(h.px(), 150.0);
+}
+
 TEST_F(Block, TheFirstOwnSnapshotAfterALayerSwitchIsTakenAsItIs) {
   server_at(0.0, 0.0);
   f.view.apply_layer_change(1);
@@ -372,7 +389,8 @@ TEST_F(Block, UnusablePositionsFromTheServerChangeNothing) {
 
 TEST_F(Block, DiagnosticsLinesEveryQuarterSecond) {
   f.s().reconciliation.movement_diagnostics = true;
-  for (int i = 0; i < 60; ++i) frame();  // one second
+  f.s().reconciliation.have_server_position = false;  // nothing from the server yet
+  for (int i = 0; i < 60; ++i) frame();               // one second
   int dbg = 0;
   for (const auto& l : lines) {
     if (l.rfind("DBG(move) ", 0) == 0) {

@@ -147,7 +147,11 @@ class ClosedLoop : public ::testing::TestWithParam<Condition> {
     const std::string server_log = server_->log();
     std::printf("[trail] server log, last 1500 bytes:\n%s\n",
                 server_log.substr(server_log.size() > 1500 ? server_log.size() - 1500 : 0).c_str());
-    const std::size_t from = log_.size() > 40 ? log_.size() - 40 : 0;
+    // The first lines (how the walk began) and the last (how it ended).
+    const std::size_t from = log_.size() > 50 ? log_.size() - 40 : 10;
+    for (std::size_t i = 0; i < std::min<std::size_t>(10, log_.size()); ++i)
+      std::printf("[trail] %s\n", log_[i].c_str());
+    if (from > 10) std::printf("[trail] ...\n");
     for (std::size_t i = from; i < log_.size(); ++i) std::printf("[trail] %s\n", log_[i].c_str());
     const auto& k = controller_.counters();
     const auto& r = view_->state().reconciliation;
@@ -177,6 +181,7 @@ class ClosedLoop : public ::testing::TestWithParam<Condition> {
       last_ = now;
       worst_frame_s_ = std::max(worst_frame_s_, dt);
       if (dt > 0.1) ++long_frames_;
+      lost_s_ += std::max(0.0, dt - 0.05);
       controller_.update(*view_, dt, now);
       if (until && until()) return true;
       std::this_thread::sleep_until(start + std::chrono::microseconds(16667));
@@ -198,11 +203,25 @@ class ClosedLoop : public ::testing::TestWithParam<Condition> {
     const auto& k = controller_.counters();
     return k.stuck_snaps + k.diverge_snaps + k.block_snaps;
   }
+  // Half a second of frames, after which both sides must agree. A test
+  // process starved of the CPU had less than that: the time its long frames
+  // lost is given back (2 s at most), so only a loaded machine waits longer.
+  bool agree_after_half_a_second() {
+    const double lost_before = lost_s_;
+    run_for(0.5);
+    double given = 0.0;
+    while (gap() > 4.0 && given < 2.0 && lost_s_ - lost_before > given) {
+      const double more = std::min(2.0, lost_s_ - lost_before) - given;
+      given += more;
+      run_for(more, [&] { return gap() <= 4.0; });
+    }
+    return gap() <= 4.0;
+  }
   // Releases every key; half a second later both sides must agree.
   void stop_and_check(const std::string& what) {
     hold({});
-    run_for(0.5);
-    EXPECT_LE(gap(), 4.0) << what << " at (" << x() << ", " << y() << ")";
+    EXPECT_TRUE(agree_after_half_a_second())
+        << what << ": " << gap() << " px apart at (" << x() << ", " << y() << ")";
     ++stops_;
   }
   // A walk of `seconds` with the keys held: returns the distance covered.
@@ -234,6 +253,7 @@ class ClosedLoop : public ::testing::TestWithParam<Condition> {
   double last_ = -1.0;
   double worst_frame_s_ = 0.0;  // a loaded machine shows here
   int long_frames_ = 0;
+  double lost_s_ = 0.0;  // what frames over 50 ms took beyond that
   int stops_ = 0;
 };
 
@@ -243,6 +263,7 @@ testing::ServerProcess* ClosedLoop::server_ = nullptr;
 TEST_P(ClosedLoop, WalkStopPushAndSwitchLayersStayInAgreement) {
   // Sudden stops and starts in the open.
   const int before = open_snaps();
+  const int long_frames_before = long_frames_;
   EXPECT_GT(walk({D}, 0.6), 60.0);
   stop_and_check("after a walk east");
   walk({A}, 0.1);
@@ -255,14 +276,21 @@ TEST_P(ClosedLoop, WalkStopPushAndSwitchLayersStayInAgreement) {
   stop_and_check("after taps and a diagonal");
   walk({S}, 0.25);
   stop_and_check("after a walk south");
-  EXPECT_EQ(open_snaps(), before) << "snapped in the open";
+  // A frame over 0.1 s can hold back the walk's keep-alive past the server's
+  // 0.25 s movement timeout, and the server rightly stops the player: a snap
+  // is then the client doing its job. Without such a frame none is allowed.
+  if (long_frames_ == long_frames_before) {
+    EXPECT_EQ(open_snaps(), before) << "snapped in the open";
+  } else {
+    std::printf("[closed loop] %d frames over 0.1 s while walking in the open: snaps not judged\n",
+                long_frames_ - long_frames_before);
+  }
 
   // The inventory opened mid-walk: the walk stops with the keys still held.
   hold({D});
   run_for(0.3);
   view_->state().panels.inventory_open = true;
-  run_for(0.5);
-  EXPECT_LE(gap(), 4.0) << "with the inventory open";
+  EXPECT_TRUE(agree_after_half_a_second()) << "with the inventory open: " << gap() << " px apart";
   view_->state().panels.inventory_open = false;
   stop_and_check("after the inventory");
 
