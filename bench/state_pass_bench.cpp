@@ -131,7 +131,8 @@ void BM_PlayerSnapshotsRefresh(benchmark::State& state) {
     }
     now += 1.0 / 60.0;
     snapshots.refresh(entities, now);
-    benchmark::DoNotOptimize(&snapshots.own_of(players.front()->id));
+    // Every snapshot is asked for, as in a crowd (a spread pass asks for fewer).
+    for (Player* p : players) benchmark::DoNotOptimize(&snapshots.own_of(p->id));
   }
 }
 BENCHMARK(BM_PlayerSnapshotsRefresh)->Unit(benchmark::kMicrosecond);

@@ -21,27 +21,36 @@ bool own_only(std::string_view key) {
 
 void PlayerSnapshots::refresh(const EntityManager& entities, double now_seconds) {
   ++pass_;
+  refreshed_at_ = now_seconds;
   placed_.clear();
   for (const auto& [id, player] : entities.players()) {
     Slot& slot = slots_[id];
     placed_.push_back(Placed{id, player->x, player->y, player->layer_id, &slot});
     slot.pass = pass_;
-    Map& own = slot.snap.own;
-    player->write_fields(own);
-    if (player->last_move_seq) {
-      own.set("move_ack", *player->last_move_seq);
-      if (player->last_move_time) {
-        own.set("move_age_ms",
-                static_cast<std::int64_t>(std::max(0.0, (now_seconds - *player->last_move_time) * 1000.0)));
-      } else {
-        own.erase("move_age_ms");
-      }
-    } else {
-      own.erase("move_ack");
-      own.erase("move_age_ms");
-    }
+    slot.player = player;
   }
   std::erase_if(slots_, [this](const auto& item) { return item.second.pass != pass_; });
+}
+
+const Map& PlayerSnapshots::own_of(Slot& slot) {
+  Map& own = slot.snap.own;
+  if (slot.own_pass == pass_) return own;
+  slot.own_pass = pass_;
+  const Player& player = *slot.player;
+  player.write_fields(own);
+  if (player.last_move_seq) {
+    own.set("move_ack", *player.last_move_seq);
+    if (player.last_move_time) {
+      own.set("move_age_ms",
+              static_cast<std::int64_t>(std::max(0.0, (refreshed_at_ - *player.last_move_time) * 1000.0)));
+    } else {
+      own.erase("move_age_ms");
+    }
+  } else {
+    own.erase("move_ack");
+    own.erase("move_age_ms");
+  }
+  return own;
 }
 
 const Map& PlayerSnapshots::public_of(std::int64_t player_id) {
@@ -52,7 +61,7 @@ const Map& PlayerSnapshots::public_of(Slot& slot) {
   Map& pub = slot.snap.pub;
   if (slot.public_pass != pass_) {
     slot.public_pass = pass_;
-    for (const auto& [key, value] : slot.snap.own.entries()) {
+    for (const auto& [key, value] : own_of(slot).entries()) {
       if (key == "move_ack") break;  // the move fields come last
       if (!own_only(key)) pub.set(key, value);
     }
@@ -66,7 +75,7 @@ void PlayerSnapshots::list_for(const EntityManager& /*entities*/, const Player& 
   bool own = false;
   for (const Placed& p : placed_) {
     if (p.id == r.id) {
-      out.push_back(&p.slot->snap.own);
+      out.push_back(&own_of(*p.slot));
       own = true;
     } else if (p.layer == r.layer_id) {
       const double dx = p.x - r.x;

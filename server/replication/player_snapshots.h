@@ -24,6 +24,10 @@ class PlayerSnapshots {
  public:
   // Brings every registered player's snapshot up to date; `now_seconds` is the
   // steady clock the move ages are measured on. Departed players are dropped.
+  // A snapshot is written when it is first asked for after the refresh (a
+  // spread crowd's passes ask for few of them each step), from the player as
+  // it stands then: ask within the step that refreshed, before the registry
+  // can drop anyone.
   void refresh(const EntityManager& entities, double now_seconds);
   // The same, once per simulation step: the passes of one step share it.
   void refresh_for_step(const EntityManager& entities, double now_seconds, std::uint64_t step) {
@@ -35,7 +39,7 @@ class PlayerSnapshots {
   // A player's snapshots; out_of_range for a player not registered at the
   // last refresh. The public one is brought up to date when first asked for
   // after a refresh (players far from everyone are never asked for it).
-  const Map& own_of(std::int64_t player_id) const { return slots_.at(player_id).snap.own; }
+  const Map& own_of(std::int64_t player_id) { return own_of(slots_.at(player_id)); }
   const Map& public_of(std::int64_t player_id);
 
   // The receiver's own snapshot and every other player on its layer within
@@ -47,7 +51,9 @@ class PlayerSnapshots {
  private:
   struct Slot {
     PlayerSnapshot snap;
+    const Player* player = nullptr;  // as registered at the last refresh
     std::uint64_t pass = 0;
+    std::uint64_t own_pass = 0;     // the refresh the own snapshot follows
     std::uint64_t public_pass = 0;  // the refresh the public snapshot follows
   };
   // Where each player stood at the refresh, in registry order: a list is
@@ -59,11 +65,13 @@ class PlayerSnapshots {
     int layer = 0;
     Slot* slot = nullptr;
   };
+  const Map& own_of(Slot& slot);
   const Map& public_of(Slot& slot);
 
   std::unordered_map<std::int64_t, Slot> slots_;
   std::vector<Placed> placed_;
   std::uint64_t pass_ = 0;
+  double refreshed_at_ = 0.0;  // the steady clock of the last refresh, in seconds
   std::uint64_t refreshed_step_ = 0;
 };
 
