@@ -221,6 +221,7 @@ TEST_F(TerrainGl, ReleasedPicturesGoToTheBoundedPoolAndAreReused) {
   settings.sprite_pool_max = 256;  // one chunk's worth
   Scene s(test_root(), 1, settings);
   s.terrain.preload_biome_terrain("test_biome");
+  EXPECT_EQ(s.terrain.pooled_pictures(), 1u);  // made while loading, not while walking
   for (int x = 0; x < 3; ++x)
     s.add_chunk(chunk_from_vertices(x, 0, [](std::int64_t, std::int64_t) { return 1; }));
   s.terrain.update(s.frame);

@@ -89,6 +89,10 @@ void TerrainComponent::preload_biome_terrain(const std::string& assets_id) {
   // Uploading the whole sheet now is the warm-up: no terrain texture is first
   // touched while walking.
   atlas_.upload();
+  // The chunk pictures too: creating a 512 x 512 target costs about 4 ms on a
+  // software renderer, which belongs to the loading, not to a frame while walking.
+  while (pool_.size() + pictures_.size() < pool_capacity())
+    pool_.push_back(std::make_unique<gfx::RenderTarget>(kPictureSize, kPictureSize));
   if (view_ != nullptr) start_terrain_warmup(view_->state().chunks, clock_(), settings_);
   console_print("🗺️  Terrain of {}: {} transitions, {} plain-tile variants ({:.1f} ms)", assets_id,
                 transition_count(), variant_count(), (clock_() - t0) * 1000.0);
