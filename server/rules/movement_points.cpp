@@ -86,8 +86,11 @@ bool _point_collides_with_resources(const RuleContext& ctx, double x, double y, 
   return false;
 }
 
-bool building_wall_blocks(const RuleContext& ctx, TerrainReader& terrain, double x, double y) {
-  if (ctx.collision == nullptr) return false;
+namespace {
+
+// The wall piece on the point's tile, tested against its shape kept 5 px in
+// from the edges (`inset`) or against the whole outline.
+bool in_wall_piece(const RuleContext& ctx, TerrainReader& terrain, double x, double y, bool inset) {
   const auto gx = tile_index_of(x);
   const auto gy = tile_index_of(y);
   if (!gx || !gy) return false;
@@ -103,8 +106,33 @@ bool building_wall_blocks(const RuleContext& ctx, TerrainReader& terrain, double
   }
   const double object_x = static_cast<double>(*gx) * TILE_SIZE + TILE_SIZE / 2.0;
   const double object_y = static_cast<double>(*gy) * TILE_SIZE + h / 2.0;
-  return ctx.collision->check_collision(x, y, CollisionManager::BUILDING_GROUP, CollisionManager::BRICK_WALL,
-                                        object_x, object_y, tile, w / 2.0, h / 2.0, h);
+  if (inset) {
+    return ctx.collision->check_collision(x, y, CollisionManager::BUILDING_GROUP,
+                                          CollisionManager::BRICK_WALL, object_x, object_y, tile, w / 2.0,
+                                          h / 2.0, h);
+  }
+  const ShapePolygon* outline = ctx.collision->get_collision_polygon(CollisionManager::BUILDING_GROUP,
+                                                                     CollisionManager::BRICK_WALL, tile);
+  if (outline == nullptr) return false;
+  const ShapePoint local = world_to_image(x, y, object_x, object_y, w / 2.0, h / 2.0, h);
+  return ctx.collision->point_in_polygon(local.x, local.y, *outline);
+}
+
+}  // namespace
+
+bool building_wall_blocks(const RuleContext& ctx, TerrainReader& terrain, double x, double y) {
+  if (ctx.collision == nullptr) return false;
+  if (in_wall_piece(ctx, terrain, x, y, true)) return true;
+  // Each piece keeps a player 5 px off its edges, but where the next wall
+  // continues it that edge lies inside the wall: without this, every seam of a
+  // built wall was a 10 px gap to walk through. The point is as deep in the
+  // walls together when the square of 5 px around it lies in wall outlines.
+  const double d = SERVER_COLLISION_INSET_PX;
+  for (const auto& [cx, cy] :
+       {std::pair{x - d, y - d}, std::pair{x + d, y - d}, std::pair{x - d, y + d}, std::pair{x + d, y + d}}) {
+    if (!in_wall_piece(ctx, terrain, cx, cy, false)) return false;
+  }
+  return true;
 }
 
 bool _point_collides_with_building_walls(const RuleContext& ctx, double x, double y, int layer) {

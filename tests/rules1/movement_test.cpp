@@ -122,6 +122,40 @@ TEST_F(MovementTest, ResourceWallAndFurnitureBlockAWorkbenchDoesNot) {
   }
 }
 
+TEST_F(MovementTest, WallsSideBySideHaveNoGapAtTheirSeams) {
+  // Two walls stacked (x 320..352, y 96..160) and one beside the lower (x 352..384, y 96..128).
+  set_wall(10, 3, 0, 1);
+  set_wall(10, 4, 0, 1);
+  set_wall(11, 3, 0, 1);
+  struct Case {
+    double x, y;
+    bool blocks;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {336.0, 110.0, true},   // deep in a piece
+      {336.0, 126.0, true},   // 2 px below the stacked seam
+      {336.0, 128.5, true},   // on it
+      {336.0, 131.0, true},   // 3 px above it
+      {351.0, 110.0, true},   // at the seam with the wall beside
+      {352.0, 110.0, true},   // exactly on it
+      {354.0, 110.0, true},
+      {336.0, 100.0, false},  // an outer edge still lets a player 5 px in
+      {323.0, 128.5, false},  // at the seam, but 3 px in from the outer west edge
+      {368.0, 125.0, false},  // the east wall's north edge (nothing above it)
+      {381.0, 110.0, false},  // its east edge
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    EXPECT_EQ(_point_collides_with_building_walls(ctx, c.x, c.y, 0), c.blocks) << c.x << ", " << c.y;
+  }
+  // A walk east along the stacked seam stops at the wall.
+  Player& p = add_player(300.0, 128.5 + PLAYER_FEET_OFFSET_Y);
+  p.vx = 200.0;
+  for (int i = 0; i < 60; ++i) step(p);
+  EXPECT_LT(p.x, 326.0);
+}
+
 TEST_F(MovementTest, DiagonalMoveIntoAWallStopsBothComponents) {
   set_wall(10, 3, 0, 1);
   Player& p = add_player(322.0, 140.0);  // feet at (322, 110), 3 px west of the wall's shape
