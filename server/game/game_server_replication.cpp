@@ -10,6 +10,7 @@
 #include "server/game/game_server.h"
 #include "server/game/server_log.h"
 #include "server/replication/list_message.h"
+#include "server/replication/player_entry_pacing.h"
 #include "server/replication/snapshot_encodings.h"
 #include "server/replication/state_message.h"
 #include "shared/compact_players.h"
@@ -83,6 +84,13 @@ std::shared_ptr<StatePass> GameServer::prepare_state_updates(int group, int grou
   // A receiver of state_delta that asked for compact_players gets players'
   // snapshots in the compact form (its transport restores them).
   std::unordered_map<const Map*, EncodedSnapshot> player_forms, compact_player_forms;
+  // The part of a player's entry whose change is sent at once (see PlayerEntryPacing).
+  std::unordered_map<const Map*, std::string> steady_parts;
+  auto steady_part = [&](const Map* m) -> const std::string& {
+    auto it = steady_parts.find(m);
+    if (it == steady_parts.end()) it = steady_parts.emplace(m, player_entry_steady_part(*m)).first;
+    return it->second;
+  };
   auto player_form = [&](const Map* m, bool compact) -> const EncodedSnapshot& {
     auto& cache = compact ? compact_player_forms : player_forms;
     auto it = cache.find(m);
@@ -159,8 +167,8 @@ std::shared_ptr<StatePass> GameServer::prepare_state_updates(int group, int grou
           paced.clear();
           paced.reserve(players_in_list);  // `packed` points into it: no reallocation below
           for (std::size_t i = 0; i < players_in_list; ++i) {
-            paced.push_back(pacing[ids[i]].choose(*players[i], *packed[i], session->delta.held(ids[i]), now,
-                                                  STATE_FORCED_RESEND));
+            paced.push_back(pacing[ids[i]].choose(steady_part(players[i]), *packed[i],
+                                                  session->delta.held(ids[i]), now, STATE_FORCED_RESEND));
             packed[i] = &paced.back();
           }
           if (pacing.size() > players_in_list) {

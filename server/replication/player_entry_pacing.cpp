@@ -34,16 +34,14 @@ std::string player_entry_steady_part(const Map& snapshot) {
   return out;
 }
 
-std::shared_ptr<const std::string> PlayerEntryPacing::choose(const Map& snapshot,
-                                                             std::shared_ptr<const std::string> current,
-                                                             std::shared_ptr<const std::string> held,
-                                                             Clock::time_point now, double period_seconds) {
-  std::string steady = player_entry_steady_part(snapshot);
+std::shared_ptr<const std::string> PlayerEntryPacing::choose(
+    const std::string& steady, const std::shared_ptr<const std::string>& current,
+    const std::shared_ptr<const std::string>& held, Clock::time_point now, double period_seconds) {
   const bool steady_changed = !steady_ || *steady_ != steady;
   const bool period_over = std::chrono::duration<double>(now - sent_).count() >= period_seconds;
   if (held == nullptr || steady_changed || period_over) {
     if (held == nullptr || (held != current && *held != *current)) {
-      steady_ = std::move(steady);
+      steady_ = steady;
       sent_ = now;
     }
     return current;

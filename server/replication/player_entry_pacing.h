@@ -28,10 +28,13 @@ class PlayerEntryPacing {
 
   // The encoding to put in the receiver's list for the player's entry: `current`
   // when it is due, else `held` (what the receiver holds), so that the delta
-  // sees no change. `held` may be null (nothing sent yet).
-  std::shared_ptr<const std::string> choose(const Map& snapshot, std::shared_ptr<const std::string> current,
-                                            std::shared_ptr<const std::string> held, Clock::time_point now,
-                                            double period_seconds);
+  // sees no change. `held` may be null (nothing sent yet). `steady` is
+  // player_entry_steady_part() of the snapshot (made once per pass: a crowd
+  // lists every player to every receiver).
+  std::shared_ptr<const std::string> choose(const std::string& steady,
+                                            const std::shared_ptr<const std::string>& current,
+                                            const std::shared_ptr<const std::string>& held,
+                                            Clock::time_point now, double period_seconds);
 
  private:
   std::optional<std::string> steady_;

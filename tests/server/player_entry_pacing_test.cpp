@@ -40,8 +40,11 @@ TEST(PlayerEntryPacing, FirstEntryGoesAndUnchangedBytesKeepTheHeldOne) {
   const Clock::time_point t0 = Clock::now();
   const Map own = own_snapshot();
   const auto first = encoded(own);
-  EXPECT_EQ(pacing.choose(own, first, nullptr, t0, 1.0), first) << "nothing held yet";
-  EXPECT_EQ(pacing.choose(own, encoded(own), first, t0 + std::chrono::milliseconds(50), 1.0), first);
+  EXPECT_EQ(pacing.choose(player_entry_steady_part(own), first, nullptr, t0, 1.0), first)
+      << "nothing held yet";
+  EXPECT_EQ(pacing.choose(player_entry_steady_part(own), encoded(own), first,
+                          t0 + std::chrono::milliseconds(50), 1.0),
+            first);
 }
 
 TEST(PlayerEntryPacing, PacedFieldsWaitForThePeriodOthersGoAtOnce) {
@@ -73,14 +76,16 @@ TEST(PlayerEntryPacing, PacedFieldsWaitForThePeriodOthersGoAtOnce) {
     const Clock::time_point t0 = Clock::now();
     const Map before = own_snapshot();
     const auto held = encoded(before);
-    ASSERT_EQ(pacing.choose(before, held, nullptr, t0, 1.0), held);
+    ASSERT_EQ(pacing.choose(player_entry_steady_part(before), held, nullptr, t0, 1.0), held);
     Map after = before;
     after.set(c.field, c.value);
     const auto current = encoded(after);
-    const auto soon = pacing.choose(after, current, held, t0 + std::chrono::milliseconds(100), 1.0);
+    const auto soon = pacing.choose(player_entry_steady_part(after), current, held,
+                                    t0 + std::chrono::milliseconds(100), 1.0);
     EXPECT_EQ(soon, c.at_once ? current : held) << c.field;
     // Once the period is over, every change has gone.
-    const auto later = pacing.choose(after, current, soon, t0 + std::chrono::milliseconds(1000), 1.0);
+    const auto later = pacing.choose(player_entry_steady_part(after), current, soon,
+                                     t0 + std::chrono::milliseconds(1000), 1.0);
     EXPECT_EQ(later, current) << c.field;
   }
 }
@@ -90,15 +95,20 @@ TEST(PlayerEntryPacing, ThePeriodCountsFromTheLastEntrySent) {
   const Clock::time_point t0 = Clock::now();
   Map own = own_snapshot();
   auto held = encoded(own);
-  pacing.choose(own, held, nullptr, t0, 1.0);
+  pacing.choose(player_entry_steady_part(own), held, nullptr, t0, 1.0);
   // Standing still for 3 s: nothing changes, nothing is sent, the clock runs on.
-  EXPECT_EQ(pacing.choose(own, held, held, t0 + std::chrono::seconds(3), 1.0), held);
+  EXPECT_EQ(pacing.choose(player_entry_steady_part(own), held, held, t0 + std::chrono::seconds(3), 1.0),
+            held);
   own.set("x", 50.0);
   auto moved = encoded(own);
-  EXPECT_EQ(pacing.choose(own, moved, held, t0 + std::chrono::milliseconds(3100), 1.0), moved)
+  EXPECT_EQ(
+      pacing.choose(player_entry_steady_part(own), moved, held, t0 + std::chrono::milliseconds(3100), 1.0),
+      moved)
       << "a second has passed since the last entry sent";
   own.set("x", 60.0);
-  EXPECT_EQ(pacing.choose(own, encoded(own), moved, t0 + std::chrono::milliseconds(3200), 1.0), moved)
+  EXPECT_EQ(pacing.choose(player_entry_steady_part(own), encoded(own), moved,
+                          t0 + std::chrono::milliseconds(3200), 1.0),
+            moved)
       << "sent 0.1 s ago: waits";
 }
 
