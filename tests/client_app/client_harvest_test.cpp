@@ -1,13 +1,15 @@
 // The real client under Xvfb, played with xdotool: walk up to the nearest
 // tree, hold the left button on its trunk until wood reaches the inventory the
-// server keeps for the player, craft a workbench in the crafting tab and place
-// it beside the player.
+// server keeps for the player, craft a workbench in the crafting tab, look at
+// the inventory and place the workbench beside the player. Screenshots along the
+// way go to screenshots/whole_game/ in the build folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -76,6 +78,31 @@ std::string command_output(const std::string& command) {
   return out;
 }
 
+// Screenshots of the whole screen, numbered in the order they are taken. A
+// picture of a few kilobytes is a blank screen, not the game.
+class Screenshots {
+ public:
+  explicit Screenshots(std::string display)
+      : display_(std::move(display)),
+        dir_(std::filesystem::path(MOREVANTH_BINARY_DIR) / "screenshots/whole_game") {
+    std::filesystem::create_directories(dir_);
+  }
+  bool operator()(const std::string& name) {
+    char prefix[8];
+    std::snprintf(prefix, sizeof prefix, "%02d_", ++count_);
+    const std::filesystem::path file = dir_ / (prefix + name + ".png");
+    const std::string command =
+        "DISPLAY=" + display_ + " import -window root '" + file.string() + "' 2>/dev/null";
+    std::error_code ec;
+    return std::system(command.c_str()) == 0 && std::filesystem::file_size(file, ec) > 20000 && !ec;
+  }
+
+ private:
+  std::string display_;
+  std::filesystem::path dir_;
+  int count_ = 0;
+};
+
 class Xdo {
  public:
   explicit Xdo(std::string display) : display_(std::move(display)) {}
@@ -94,6 +121,7 @@ TEST(ClientPlay, WalkToATreeHarvestCraftAWorkbenchAndPlaceIt) {
     GTEST_SKIP() << "needs Xvfb, xdotool and sqlite3";
   }
   const Xdo xdo(*display);
+  Screenshots shot(*display);
   ::setenv("WORLD_SEED", "abc", 1);  // a world with trees near the spawn
   ClientProgram client;
   const int port = testing::free_port();
@@ -189,8 +217,11 @@ TEST(ClientPlay, WalkToATreeHarvestCraftAWorkbenchAndPlaceIt) {
   ASSERT_TRUE(
       xdo("search --name MOREVANTH mousemove --window %1 " + std::to_string(sx) + " " + std::to_string(sy)));
   std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(shot("at_the_tree"));
   ASSERT_TRUE(xdo("mousedown 1"));
-  std::this_thread::sleep_for(8s);
+  std::this_thread::sleep_for(4s);
+  EXPECT_TRUE(shot("harvesting"));
+  std::this_thread::sleep_for(4s);
   ASSERT_TRUE(xdo("mouseup 1"));
   std::this_thread::sleep_for(1s);
 
@@ -222,8 +253,12 @@ TEST(ClientPlay, WalkToATreeHarvestCraftAWorkbenchAndPlaceIt) {
   click(crafting.list.search);
   ASSERT_TRUE(xdo("type --delay 40 workbench"));
   std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(shot("crafting"));
   click(crafting.craft_button);
   std::this_thread::sleep_for(1s);
+  ASSERT_TRUE(xdo("key q"));  // the inventory tab, the workbench in it
+  std::this_thread::sleep_for(800ms);
+  EXPECT_TRUE(shot("inventory"));
   ASSERT_TRUE(xdo("key Escape"));  // closes the overlay
   std::this_thread::sleep_for(500ms);
   ASSERT_TRUE(xdo("key Escape"));  // quits
@@ -255,6 +290,7 @@ TEST(ClientPlay, WalkToATreeHarvestCraftAWorkbenchAndPlaceIt) {
     click(ScreenRect{x, static_cast<float>(h) - y_down, 0.0F, 0.0F});
   }
   std::this_thread::sleep_for(1s);
+  EXPECT_TRUE(shot("placed"));
   ASSERT_TRUE(xdo("key Escape"));
   status = client.wait_exit(60s);
   ASSERT_TRUE(status.has_value()) << client.output();
