@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 
+#include "client/services/i18n.h"
 #include "client/view/resource_build_queue.h"
 
 namespace morevanth {
@@ -79,6 +81,20 @@ TEST(ResourceLookTest, FallbackColoursAndItemsByType) {
   EXPECT_EQ(resource_item_id("iron_ore"), "resource_metal");
   EXPECT_EQ(resource_item_id("scrap_pile"), "resource_scrap_pile");
   EXPECT_EQ(resource_item_id("mushroom"), "");
+}
+
+TEST(ResourceLookTest, EveryResourceTypeIsNamedInBothShippedLanguages) {
+  const std::filesystem::path base = std::filesystem::path(MOREVANTH_SOURCE_DIR) / "assets" / "i18n";
+  const LogSink quiet = [](std::string_view) {};
+  for (const char* language : {"en", "cs"}) {
+    const I18n table(base, language, quiet);
+    for (const char* type : {"tree", "rock", "scrap_pile", "iron_ore", "copper_ore", "toxic_crystal",
+                             "ice_crystal", "coal_ore"}) {
+      const std::string id(resource_item_id(type));
+      ASSERT_FALSE(id.empty()) << type;
+      EXPECT_TRUE(table.has("items." + id + ".name")) << language << ": " << type;
+    }
+  }
 }
 
 TEST(ResourceLookTest, ShakeFadesOutAndIsWeakerForOtherPlayers) {

@@ -278,6 +278,9 @@ TEXTS = {
     "ui.time_icon.day": ("Day", "Den"),
     "ui.time_icon.sunset": ("Sunset", "Soumrak"),
     "ui.time_icon.night": ("Night", "Noc"),
+    # Resource nodes that are not items themselves, named in hover labels.
+    "items.resource_scrap_pile.name": ("Scrap Pile", "Hromada šrotu"),
+    "items.resource_toxic_crystal.name": ("Toxic Crystal", "Toxický krystal"),
 }
 
 
