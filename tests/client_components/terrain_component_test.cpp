@@ -216,6 +216,14 @@ TEST_F(TerrainGl, SameSeedSameFrameAndChunksStayWithinTheBudget) {
   EXPECT_NE(hashes[0], hashes[2]);
 }
 
+TEST_F(TerrainGl, AHugePoolBoundMakesOnlySoManyPicturesAhead) {
+  ChunkBuildSettings settings = Scene::quiet();
+  settings.sprite_pool_max = std::int64_t{256} * 1000000;  // as an edited environment may say
+  Scene s(test_root(), 1, settings);
+  s.terrain.preload_biome_terrain("test_biome");
+  EXPECT_EQ(s.terrain.pooled_pictures(), 64u);
+}
+
 TEST_F(TerrainGl, ReleasedPicturesGoToTheBoundedPoolAndAreReused) {
   ChunkBuildSettings settings = Scene::quiet();
   settings.sprite_pool_max = 256;  // one chunk's worth

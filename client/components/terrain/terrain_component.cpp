@@ -12,6 +12,10 @@ namespace morevanth {
 namespace {
 
 constexpr int kPictureSize = CHUNK_PIXELS;
+// At most this many pictures are made ahead (about what zoom 0.5 shows): the
+// pool's bound comes from an environment variable, and a huge value must not
+// become a huge allocation at start.
+constexpr std::size_t kMaxPicturesMadeAhead = 64;
 // What shows where a tile has no picture: the window's own background.
 constexpr gfx::Color kEmptyGround{0x0d, 0x1b, 0x2a, 255};
 // The ground pass covers whole chunks touching the view widened by this much.
@@ -91,7 +95,7 @@ void TerrainComponent::preload_biome_terrain(const std::string& assets_id) {
   atlas_.upload();
   // The chunk pictures too: creating a 512 x 512 target costs about 4 ms on a
   // software renderer, which belongs to the loading, not to a frame while walking.
-  while (pool_.size() + pictures_.size() < pool_capacity())
+  while (pool_.size() + pictures_.size() < std::min(pool_capacity(), kMaxPicturesMadeAhead))
     pool_.push_back(std::make_unique<gfx::RenderTarget>(kPictureSize, kPictureSize));
   if (view_ != nullptr) start_terrain_warmup(view_->state().chunks, clock_(), settings_);
   console_print("🗺️  Terrain of {}: {} transitions, {} plain-tile variants ({:.1f} ms)", assets_id,
