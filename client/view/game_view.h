@@ -128,6 +128,7 @@ class GameView {
   // Effects of the difference between two snapshots (game_view_entities.cpp).
   void refresh_resource_last_seen(double t);
   void queue_resource_sprites();
+  void track_remote_harvests(double t);
   void play_remote_harvest_hits(double t);
   void play_resource_removals(const std::vector<std::int64_t>& removed, double t);
   void play_item_pickups(const EntityTable& previous_items, const std::vector<std::int64_t>& removed);

@@ -55,17 +55,33 @@ void GameView::queue_resource_sprites() {
   }
 }
 
+void GameView::track_remote_harvests(double t) {
+  auto& fb = state_.feedback;
+  const auto& resources = state_.world.resource_entities;
+  for (const auto& [id, e] : resources) {
+    if (!e->get_bool("being_harvested", false)) {
+      fb.resource_harvest_step_idx.erase(id);
+      fb.harvest_progress.erase(id);
+      continue;
+    }
+    note_harvest_progress(fb.harvest_progress[id], finite_number(*e, "harvest_progress").value_or(0.0),
+                          finite_number(*e, "harvest_time").value_or(0.0), t);
+  }
+  std::erase_if(fb.harvest_progress, [&](const auto& entry) { return !resources.contains(entry.first); });
+  std::erase_if(fb.resource_harvest_step_idx,
+                [&](const auto& entry) { return !resources.contains(entry.first); });
+}
+
 void GameView::play_remote_harvest_hits(double t) {
   auto& fb = state_.feedback;
   double period = effects_->harvest_cooldown_s();
   if (!(period > 0.0) || !std::isfinite(period)) period = 0.7;
   const std::int64_t local = local_player_id();
-  for (const auto& [id, e] : state_.world.resource_entities) {
-    if (!e->get_bool("being_harvested", false)) {
-      fb.resource_harvest_step_idx.erase(id);
-      continue;
-    }
-    const double p = std::clamp(finite_number(*e, "harvest_progress").value_or(0.0), 0.0, 1.0);
+  for (auto& [id, track] : fb.harvest_progress) {
+    const auto found = state_.world.resource_entities.find(id);
+    if (found == state_.world.resource_entities.end()) continue;
+    const Map* e = found->second.get();
+    const double p = estimated_harvest_progress(track, t);
     const double time = finite_number(*e, "harvest_time").value_or(0.0);
     const double raw = time <= 0.0 ? std::floor(p / 0.2) : std::floor(std::min(time, p * time) / period);
     const auto step = static_cast<std::int64_t>(std::clamp(raw, 0.0, 1.0e9));

@@ -90,6 +90,8 @@ DrainReport GameView::drain_network_messages(DrainBudget budget) {
   if (taken.inventory_update) {
     isolated("inventory_update", [&] { process_network_message(std::move(*taken.inventory_update)); });
   }
+  // Between a node's entries its harvest goes on: the hits keep their rhythm.
+  if (!report.state_applied && !state_.feedback.harvest_progress.empty()) play_remote_harvest_hits(now());
   return report;
 }
 

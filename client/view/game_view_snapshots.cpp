@@ -206,6 +206,7 @@ void GameView::apply_state_entities(std::vector<EntityRef> entities, const Map& 
   refresh_resource_last_seen(t);
   rebuild_resource_spatial_grid();
   queue_resource_sprites();
+  track_remote_harvests(t);
   play_remote_harvest_hits(t);
   play_resource_removals(removed_resources, t);
   play_item_pickups(previous_items, removed_items);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "client/view/client_chunk.h"
+#include "client/view/harvest_progress.h"
 #include "client/view/remote_players.h"
 #include "client/view/resource_art.h"
 #include "client/view/room_masks.h"
@@ -238,6 +239,8 @@ struct FeedbackState {
   double harvest_complete_fx_duration_s = 0.38;
   std::unordered_map<std::int64_t, double> harvest_complete_triggered_at;
   std::unordered_map<std::int64_t, std::int64_t> resource_harvest_step_idx;
+  // Nodes being harvested: their progress carried on between entries.
+  std::unordered_map<std::int64_t, HarvestProgressTrack> harvest_progress;
   std::unordered_map<std::int64_t, double> harvest_fx_last_hit_by_target;
   std::unordered_map<std::int64_t, double> remote_pickup_anim_at;  // per remote player
   double suppress_resource_removal_fx_until = -1.0;

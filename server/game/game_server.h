@@ -45,7 +45,7 @@
 #include "server/game/server_metrics.h"
 #include "server/net/tcp_connection.h"
 #include "server/net/udp_channel.h"
-#include "server/replication/player_entry_pacing.h"
+#include "server/replication/entry_pacing.h"
 #include "server/replication/player_snapshots.h"
 #include "server/replication/signatures.h"
 #include "server/replication/snapshot_encodings.h"
@@ -107,7 +107,9 @@ struct ClientSession {
   StateDeltaMemory delta;  // what a state_delta connection holds
   NearbyEntities nearby;   // the entities in its view, kept between passes
   // When players' entries are resent in the delta stream (by player id).
-  std::unordered_map<std::int64_t, PlayerEntryPacing> player_entries;
+  std::unordered_map<std::int64_t, EntryPacing> player_entries;
+  // When the progress of resource nodes being harvested is resent (by node id).
+  std::unordered_map<std::int64_t, EntryPacing> node_entries;
   // Where and when the chunks around the player were last looked at.
   std::optional<ChunkKey> chunks_checked_at;
   std::uint64_t chunks_checked_step = 0;

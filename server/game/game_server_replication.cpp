@@ -7,10 +7,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "server/entities/resource_node.h"
 #include "server/game/game_server.h"
 #include "server/game/server_log.h"
+#include "server/replication/entry_pacing.h"
 #include "server/replication/list_message.h"
-#include "server/replication/player_entry_pacing.h"
 #include "server/replication/snapshot_encodings.h"
 #include "server/replication/state_message.h"
 #include "shared/compact_players.h"
@@ -27,6 +28,13 @@ using Clock = std::chrono::steady_clock;
 constexpr double STATE_FORCED_RESEND = 1.0;
 constexpr double TIME_UPDATE_GAP = 1.0;
 constexpr double PLAYERS_FORCED_RESEND = 0.5;
+// Shortest gap between two entries of a resource node whose harvest progress
+// alone changed, in a state_delta stream. The client carries the progress on
+// in between; the harvest hits it plays follow the progress.
+constexpr double NODE_PROGRESS_GAP = 0.25;
+// Pacing memories of nodes kept per receiver at most; past it they are
+// forgotten, and each node's next change goes at once.
+constexpr std::size_t MAX_NODE_PACINGS = 256;
 // After a change the unchanged list goes out this many more times, one per
 // pass: with a tenth of the datagrams lost, the chance that a stop's final
 // position is lost until the forced resend falls from 1 in 10 to 1 in 100,000.
@@ -84,11 +92,11 @@ std::shared_ptr<StatePass> GameServer::prepare_state_updates(int group, int grou
   // A receiver of state_delta that asked for compact_players gets players'
   // snapshots in the compact form (its transport restores them).
   std::unordered_map<const Map*, EncodedSnapshot> player_forms, compact_player_forms;
-  // The part of a player's entry whose change is sent at once (see PlayerEntryPacing).
+  // The part of an entry whose change is sent at once (see EntryPacing).
   std::unordered_map<const Map*, std::string> steady_parts;
-  auto steady_part = [&](const Map* m) -> const std::string& {
+  auto steady_part = [&](const Map* m, std::string (*part)(const Map&)) -> const std::string& {
     auto it = steady_parts.find(m);
-    if (it == steady_parts.end()) it = steady_parts.emplace(m, player_entry_steady_part(*m)).first;
+    if (it == steady_parts.end()) it = steady_parts.emplace(m, part(*m)).first;
     return it->second;
   };
   auto player_form = [&](const Map* m, bool compact) -> const EncodedSnapshot& {
@@ -112,7 +120,7 @@ std::shared_ptr<StatePass> GameServer::prepare_state_updates(int group, int grou
   std::vector<const std::string*> sig_parts;
   std::vector<std::int64_t> ids;
   std::vector<const Encoding*> packed;
-  std::vector<Encoding> paced;  // players' entries chosen by their pacing, pointed at by `packed`
+  std::vector<Encoding> paced;  // entries chosen by their pacing, pointed at by `packed`
   std::vector<std::size_t> positions;
   for (auto& session : sessions) {
     if (session->cleaned_up || !session->connection->is_open()) continue;
@@ -162,13 +170,32 @@ std::shared_ptr<StatePass> GameServer::prepare_state_updates(int group, int grou
         // A state_delta receiver is sent only what it does not hold yet.
         packed.clear();
         for (const EncodedSnapshot* f : forms) packed.push_back(&f->packed);
+        paced.clear();
+        paced.reserve(forms.size());  // `packed` points into it: no reallocation below
+        if (delta) {
+          // Nodes being harvested: a change of progress alone waits for its gap.
+          auto& pacing = session->node_entries;
+          if (pacing.size() > MAX_NODE_PACINGS) pacing.clear();
+          for (std::size_t k = 0; k < nearby.size(); ++k) {
+            const std::size_t i = players_in_list + k;
+            if (nearby[k]->entity_type != ENTITY_TYPES::RESOURCE) continue;
+            const Encoding& current = *packed[i];
+            Encoding held = session->delta.held(ids[i]);
+            if (held == nullptr || held == current || *held == *current) continue;
+            const auto* node = static_cast<const ResourceNode*>(nearby[k]);
+            paced.push_back(pacing[ids[i]].choose(steady_part(&node->to_dict(), resource_entry_steady_part),
+                                                  current, held, now, NODE_PROGRESS_GAP));
+            packed[i] = &paced.back();
+            // Once the node rests again, its next change goes at once anyway.
+            if (!node->being_harvested && paced.back() == current) pacing.erase(ids[i]);
+          }
+        }
         if (paced_players) {
           auto& pacing = session->player_entries;
-          paced.clear();
-          paced.reserve(players_in_list);  // `packed` points into it: no reallocation below
           for (std::size_t i = 0; i < players_in_list; ++i) {
-            paced.push_back(pacing[ids[i]].choose(steady_part(players[i]), *packed[i],
-                                                  session->delta.held(ids[i]), now, STATE_FORCED_RESEND));
+            paced.push_back(pacing[ids[i]].choose(steady_part(players[i], player_entry_steady_part),
+                                                  *packed[i], session->delta.held(ids[i]), now,
+                                                  STATE_FORCED_RESEND));
             packed[i] = &paced.back();
           }
           if (pacing.size() > players_in_list) {

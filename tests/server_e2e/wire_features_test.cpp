@@ -1,15 +1,19 @@
 // Optional wire features through the real server: a client without them gets
 // the plain messages, a state_delta client ends up holding exactly what a
 // state_update client is sent, and compact players_update datagrams restore to
-// the full form.
+// the full form. A harvested node's progress reaches a state_delta client at a
+// pace, its other changes at once.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "shared/compact_players.h"
 #include "support/server_process.h"
 #include "support/test_client.h"
+#include "tools/playthrough/bot.h"
 
 namespace morevanth {
 namespace {
@@ -209,6 +213,89 @@ TEST_F(WireFeatures, CompactPlayersDatagramsRestoreToTheFullForm) {
   EXPECT_EQ(restored->find("x")->kind(), Value::Kind::Float);
   // The TCP stream stays the plain one: compact_players alone does not ask for deltas.
   EXPECT_TRUE(compact.wait_for("state_update"));
+}
+
+TEST_F(WireFeatures, AHarvestedNodesProgressComesAtAPaceItsOtherChangesAtOnce) {
+  TestClient watcher(server_->port());
+  ASSERT_TRUE(watcher.login("Onlooker", with_features({"state_delta"}))) << server_->log();
+  TestClient c(server_->port());
+  bot::Bot b(c);
+  ASSERT_TRUE(b.join("Feller")) << server_->log();
+
+  // The watcher reads while the bot harvests (the bot's calls block).
+  std::atomic<bool> stop{false};
+  std::vector<Map> seen;
+  std::thread reader([&] {
+    while (!stop) {
+      for (Map& m : watcher.drain(50ms)) {
+        if (m.get_str("type") == "state_delta") seen.push_back(std::move(m));
+      }
+    }
+  });
+  std::optional<std::int64_t> tree;
+  bool felled = false;
+  std::set<std::int64_t> tried;
+  const auto began = std::chrono::steady_clock::now();
+  for (int i = 0; i < 60 && !felled; ++i) {
+    b.pump(100ms);
+    if (i == 10) b.request_chunks_around(3);
+    // The nearest tree the bot can walk to (one behind water is skipped).
+    for (const bot::SeenEntity* t : b.map().resources("tree", 0, b.x(), b.y())) {
+      if (tried.insert(t->id).second) {
+        tree = t->id;
+        felled = b.harvest(t->id, "tool_scrap_axe", 40.0);
+        break;
+      }
+    }
+    if (tried.size() >= 3) break;
+  }
+  const double harvesting_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  std::this_thread::sleep_for(500ms);
+  stop = true;
+  reader.join();
+  ASSERT_TRUE(felled) << "no tree felled near the spawn point\n" << server_->log();
+
+  // The tree's entries as the watcher was sent them.
+  HeldEntities held;
+  std::vector<Map> entries;
+  bool removed = false;
+  for (const Map& m : seen) {
+    held.apply(m);
+    for (const Value& v : *m.get_array("upsert")) {
+      if (const Map* e = v.as_map(); e != nullptr && e->get_int("id") == *tree) entries.push_back(*e);
+    }
+    if (const Array* gone = m.get_array("remove")) {
+      for (const Value& id : *gone) removed = removed || id.as_int() == *tree;
+    }
+  }
+  EXPECT_TRUE(removed) << "the felled tree leaves the watcher's view at once";
+  EXPECT_EQ(held.ids().count(*tree), 0u);
+
+  int starts = 0;
+  int progress_only = 0;
+  int hits = 0;
+  double highest = 0.0;
+  for (std::size_t i = 1; i < entries.size(); ++i) {
+    const Map& before = entries[i - 1];
+    const Map& after = entries[i];
+    if (!before.get_bool("being_harvested") && after.get_bool("being_harvested")) ++starts;
+    if (after.get_number("health") < before.get_number("health")) ++hits;
+    Map same = after;
+    same.set("harvest_progress", before.get_number("harvest_progress"));
+    if (same == before) {
+      ++progress_only;
+      EXPECT_GT(after.get_number("harvest_progress"), before.get_number("harvest_progress"));
+    }
+    highest = std::max(highest, after.get_number("harvest_progress"));
+  }
+  EXPECT_GE(starts + (entries.front().get_bool("being_harvested") ? 1 : 0), 1);
+  EXPECT_GE(hits, 1) << "each hit's damage goes at once";
+  EXPECT_GT(progress_only, 0) << "the progress still flows between hits";
+  EXPECT_GT(highest, 0.5);
+  // Sent with every pass, a harvested node's entry would come about 20 times a
+  // second; paced, its progress alone comes at most 4 times a second.
+  EXPECT_LE(progress_only, static_cast<int>(harvesting_s / 0.25) + 2)
+      << entries.size() << " entries in " << harvesting_s << " s";
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "server/replication/player_entry_pacing.h"
+#include "server/replication/entry_pacing.h"
 
 #include <array>
 #include <string_view>
@@ -22,21 +22,31 @@ bool paced(std::string_view key) {
   return false;
 }
 
-}  // namespace
-
-std::string player_entry_steady_part(const Map& snapshot) {
+template <typename Skip>
+std::string encoding_without(const Map& snapshot, Skip skip) {
   std::string out;
   for (const auto& [key, value] : snapshot) {
-    if (paced(key)) continue;
+    if (skip(key)) continue;
     Protocol::pack_into(out, Value(key));
     Protocol::pack_into(out, value);
   }
   return out;
 }
 
-std::shared_ptr<const std::string> PlayerEntryPacing::choose(
-    const std::string& steady, const std::shared_ptr<const std::string>& current,
-    const std::shared_ptr<const std::string>& held, Clock::time_point now, double period_seconds) {
+}  // namespace
+
+std::string player_entry_steady_part(const Map& snapshot) {
+  return encoding_without(snapshot, paced);
+}
+
+std::string resource_entry_steady_part(const Map& snapshot) {
+  return encoding_without(snapshot, [](std::string_view key) { return key == "harvest_progress"; });
+}
+
+std::shared_ptr<const std::string> EntryPacing::choose(const std::string& steady,
+                                                       const std::shared_ptr<const std::string>& current,
+                                                       const std::shared_ptr<const std::string>& held,
+                                                       Clock::time_point now, double period_seconds) {
   const bool steady_changed = !steady_ || *steady_ != steady;
   const bool period_over = std::chrono::duration<double>(now - sent_).count() >= period_seconds;
   if (held == nullptr || steady_changed || period_over) {

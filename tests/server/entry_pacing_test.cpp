@@ -1,6 +1,7 @@
-// Pacing of players' entries in a state_delta stream: what players_update carries or
-// what drifts every step waits for the period; any other change goes at once.
-#include "server/replication/player_entry_pacing.h"
+// Pacing of entries in a state_delta stream: for players, what players_update
+// carries or what drifts every step waits for the period; for resource nodes,
+// the harvest progress does. Any other change goes at once.
+#include "server/replication/entry_pacing.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@
 namespace morevanth {
 namespace {
 
-using Clock = PlayerEntryPacing::Clock;
+using Clock = EntryPacing::Clock;
 
 Map own_snapshot() {
   return Map{{"id", 7},
@@ -35,8 +36,36 @@ std::shared_ptr<const std::string> encoded(const Map& m) {
   return std::make_shared<const std::string>(Protocol::pack(m));
 }
 
-TEST(PlayerEntryPacing, FirstEntryGoesAndUnchangedBytesKeepTheHeldOne) {
-  PlayerEntryPacing pacing;
+struct Case {
+  const char* field;
+  Value value;
+  bool at_once;
+};
+
+// Each case changes one field of `before`: 0.1 s later the change goes at
+// once or waits; once the period is over, every change has gone.
+void expect_pacing(const Map& before, std::string (*steady)(const Map&), double period,
+                   const std::vector<Case>& cases) {
+  const auto period_later =
+      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(period));
+  for (const Case& c : cases) {
+    EntryPacing pacing;
+    const Clock::time_point t0 = Clock::now();
+    const auto held = encoded(before);
+    ASSERT_EQ(pacing.choose(steady(before), held, nullptr, t0, period), held);
+    Map after = before;
+    after.set(c.field, c.value);
+    const auto current = encoded(after);
+    const auto soon =
+        pacing.choose(steady(after), current, held, t0 + std::chrono::milliseconds(100), period);
+    EXPECT_EQ(soon, c.at_once ? current : held) << c.field;
+    const auto later = pacing.choose(steady(after), current, soon, t0 + period_later, period);
+    EXPECT_EQ(later, current) << c.field;
+  }
+}
+
+TEST(EntryPacing, FirstEntryGoesAndUnchangedBytesKeepTheHeldOne) {
+  EntryPacing pacing;
   const Clock::time_point t0 = Clock::now();
   const Map own = own_snapshot();
   const auto first = encoded(own);
@@ -47,12 +76,7 @@ TEST(PlayerEntryPacing, FirstEntryGoesAndUnchangedBytesKeepTheHeldOne) {
             first);
 }
 
-TEST(PlayerEntryPacing, PacedFieldsWaitForThePeriodOthersGoAtOnce) {
-  struct Case {
-    const char* field;
-    Value value;
-    bool at_once;
-  };
+TEST(EntryPacing, PacedFieldsWaitForThePeriodOthersGoAtOnce) {
   const std::vector<Case> cases{{"x", 11.0, false},
                                 {"y", 19.5, false},
                                 {"vx", 200.0, false},
@@ -71,27 +95,11 @@ TEST(PlayerEntryPacing, PacedFieldsWaitForThePeriodOthersGoAtOnce) {
                                 {"radiation", 3, false},
                                 {"max_health", 120.0, true},
                                 {"username", "bea", true}};
-  for (const Case& c : cases) {
-    PlayerEntryPacing pacing;
-    const Clock::time_point t0 = Clock::now();
-    const Map before = own_snapshot();
-    const auto held = encoded(before);
-    ASSERT_EQ(pacing.choose(player_entry_steady_part(before), held, nullptr, t0, 1.0), held);
-    Map after = before;
-    after.set(c.field, c.value);
-    const auto current = encoded(after);
-    const auto soon = pacing.choose(player_entry_steady_part(after), current, held,
-                                    t0 + std::chrono::milliseconds(100), 1.0);
-    EXPECT_EQ(soon, c.at_once ? current : held) << c.field;
-    // Once the period is over, every change has gone.
-    const auto later = pacing.choose(player_entry_steady_part(after), current, soon,
-                                     t0 + std::chrono::milliseconds(1000), 1.0);
-    EXPECT_EQ(later, current) << c.field;
-  }
+  expect_pacing(own_snapshot(), player_entry_steady_part, 1.0, cases);
 }
 
-TEST(PlayerEntryPacing, ThePeriodCountsFromTheLastEntrySent) {
-  PlayerEntryPacing pacing;
+TEST(EntryPacing, ThePeriodCountsFromTheLastEntrySent) {
+  EntryPacing pacing;
   const Clock::time_point t0 = Clock::now();
   Map own = own_snapshot();
   auto held = encoded(own);
@@ -110,6 +118,33 @@ TEST(PlayerEntryPacing, ThePeriodCountsFromTheLastEntrySent) {
                           t0 + std::chrono::milliseconds(3200), 1.0),
             moved)
       << "sent 0.1 s ago: waits";
+}
+
+Map node_snapshot() {
+  return Map{{"id", 40},
+             {"type", 5},
+             {"x", 300.0},
+             {"y", 200.0},
+             {"vx", 0.0},
+             {"vy", 0.0},
+             {"layer_id", 0},
+             {"resource_type", "tree"},
+             {"health", 3.0},
+             {"max_health", 3.0},
+             {"being_harvested", true},
+             {"harvest_progress", 0.1},
+             {"harvest_time", 2.0},
+             {"harvester_id", 7}};
+}
+
+TEST(EntryPacing, ANodesProgressWaitsForItsGapEverythingElseGoesAtOnce) {
+  const std::vector<Case> cases{{"harvest_progress", 0.2, false},
+                                {"being_harvested", false, true},
+                                {"harvester_id", 8, true},
+                                {"harvester_id", Value(), true},
+                                {"health", 2.0, true},
+                                {"variant_id", 2, true}};
+  expect_pacing(node_snapshot(), resource_entry_steady_part, 0.25, cases);
 }
 
 }  // namespace
