@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <limits>
+#include <regex>
+#include <sstream>
 
+#include "client/services/i18n.h"
 #include "view_fixture.h"
 
 namespace morevanth::testing {
@@ -398,6 +402,34 @@ TEST(GameViewMessages, LoginRefusedIsShownWithItsReason) {
   EXPECT_EQ(f.s().connection.login_refused_key, "login.name_claimed");
   EXPECT_EQ(f.s().chat.messages.back().text, "That name is taken");
   EXPECT_EQ(f.s().chat.messages.back().level, "error");
+}
+
+// Every key the server may send in `message_key` (the list the server's code
+// names them from) has a text in both shipped languages: otherwise a player
+// reads the bare key.
+TEST(GameViewMessages, EveryServerMessageKeyHasATextInBothShippedLanguages) {
+  std::ifstream in(std::filesystem::path(MOREVANTH_SOURCE_DIR) / "shared" / "messages.h");
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string source = text.str();
+  const auto begin = source.find("namespace tr {");
+  const auto end = source.find("}  // namespace tr");
+  ASSERT_NE(begin, std::string::npos);
+  ASSERT_NE(end, std::string::npos);
+  const std::string block = source.substr(begin, end - begin);
+  const std::regex key_pattern(R"re(=\s*"([a-z_.]+)")re");
+  std::vector<std::string> keys;
+  for (auto it = std::sregex_iterator(block.begin(), block.end(), key_pattern); it != std::sregex_iterator();
+       ++it) {
+    keys.push_back((*it)[1]);
+  }
+  ASSERT_GE(keys.size(), 20u);
+  const std::filesystem::path base = std::filesystem::path(MOREVANTH_SOURCE_DIR) / "assets" / "i18n";
+  for (const char* language : {"en", "cs"}) {
+    const I18n table(base, language, [](std::string_view) {});
+    for (const std::string& key : keys) EXPECT_TRUE(table.has(key)) << language << ": " << key;
+    EXPECT_TRUE(table.has("login.refused")) << language << ": the client's own fallback";
+  }
 }
 
 }  // namespace
