@@ -43,10 +43,10 @@ struct BusySpot {
         for (int r = 0; r < CHUNK_SIZE; ++r) {
           Array trow, crow, wrow;
           for (int c = 0; c < CHUNK_SIZE; ++c) {
-            trow.push_back(1);
-            crow.push_back(Array{1, 1, 1, 1});
+            trow.emplace_back(1);
+            crow.emplace_back(Array(4, Value(1)));
             // 20 wall tiles in all: a row of five along one edge of each chunk.
-            wrow.push_back(r == (cy == 0 ? 10 : 5) && c >= 4 && c < 9 ? 1 : 0);
+            wrow.emplace_back(r == (cy == 0 ? 10 : 5) && c >= 4 && c < 9 ? 1 : 0);
           }
           tiles.push_back(std::move(trow));
           corners.push_back(std::move(crow));

@@ -88,8 +88,8 @@ class Screenshots {
     std::filesystem::create_directories(dir_);
   }
   bool operator()(const std::string& name) {
-    char prefix[8];
-    std::snprintf(prefix, sizeof prefix, "%02d_", ++count_);
+    ++count_;
+    const std::string prefix = (count_ < 10 ? "0" : "") + std::to_string(count_) + "_";
     const std::filesystem::path file = dir_ / (prefix + name + ".png");
     const std::string command =
         "DISPLAY=" + display_ + " import -window root '" + file.string() + "' 2>/dev/null";
