@@ -74,6 +74,7 @@ void BM_StatePassReceivers(benchmark::State& state) {
   std::vector<Entity*> nearby;
   std::vector<std::int64_t> ids;
   std::vector<const Encoding*> packed;
+  std::vector<const EncodedSnapshot*> forms;
   std::vector<std::size_t> positions;
   StateMessageForm form;
   std::size_t group = 0;
@@ -92,9 +93,11 @@ void BM_StatePassReceivers(benchmark::State& state) {
       r.nearby.collect(w.entities, r.x, r.y, kRadius, 0, nearby);
       ids.clear();
       packed.clear();
-      for (Entity* e : nearby) {
-        ids.push_back(e->id);
-        packed.push_back(&encodings.of(*e).packed);
+      forms.clear();
+      encodings.of_each(nearby, forms);
+      for (std::size_t i = 0; i < nearby.size(); ++i) {
+        ids.push_back(nearby[i]->id);
+        packed.push_back(&forms[i]->packed);
       }
       choose_state_entries(&r.delta, 0, ids, packed, positions, form);
       listed += ids.size();

@@ -177,6 +177,7 @@ class GameServer : public RuleEvents {
   // on the way; answers how many. Unless forced, only when the player changed
   // chunk or a while has passed since the last look.
   int load_chunks_around(ClientSession& session, bool force = false);
+  int load_chunks_around(ClientSession& session, const Player& player, bool force);
   asio::awaitable<void> save_world(bool force = false, bool allow_without_players = false);
   // Asks for a commit soon: a save starts now, or right after the running one.
   void request_commit();

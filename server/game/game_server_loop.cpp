@@ -54,6 +54,20 @@ void run_phase(ServerMetrics& metrics, StepPhase phase, F&& f) {
   metrics.record_phase(phase, seconds_between(start, Clock::now()));
 }
 
+// Calls f(session, player) for each session whose player is in the registry,
+// in id order. Both maps are ordered by player id: one walk along each costs
+// less than a hash lookup and a type check per session, every step.
+template <typename F>
+void for_each_session_player(const std::map<std::int64_t, std::shared_ptr<ClientSession>>& sessions,
+                             const std::map<std::int64_t, Player*>& players, F&& f) {
+  auto p = players.begin();
+  for (const auto& [id, session] : sessions) {
+    while (p != players.end() && p->first < id) ++p;
+    if (p == players.end()) return;
+    if (p->first == id) f(*session, *p->second);
+  }
+}
+
 }  // namespace
 
 void GameServer::apply_udp_moves() {
@@ -78,14 +92,13 @@ void GameServer::apply_udp_moves() {
 
 void GameServer::stop_idle_movers(Clock::time_point pass_start) {
   const double start = steady_seconds(pass_start);
-  for (auto& [id, session] : sessions_) {
-    Player* player = entities_->get_as<Player>(id);
-    if (player == nullptr || !player->last_move_time) continue;
-    if ((player->vx != 0.0 || player->vy != 0.0) && start - *player->last_move_time > MOVEMENT_TIMEOUT) {
-      player->vx = 0.0;
-      player->vy = 0.0;
+  for_each_session_player(sessions_, entities_->players(), [&](ClientSession&, Player& player) {
+    if (!player.last_move_time) return;
+    if ((player.vx != 0.0 || player.vy != 0.0) && start - *player.last_move_time > MOVEMENT_TIMEOUT) {
+      player.vx = 0.0;
+      player.vy = 0.0;
     }
-  }
+  });
 }
 
 asio::awaitable<void> GameServer::run_state_pass(std::shared_ptr<StatePass> pass) {
@@ -204,12 +217,15 @@ void GameServer::simulation_step(double dt, Clock::time_point pass_start) {
 
 int GameServer::load_chunks_around(ClientSession& session, bool force) {
   const Player* player = entities_->get_as<Player>(session.player_id);
-  if (player == nullptr) return 0;
-  const int cx = static_cast<int>(std::floor(player->x / CHUNK_PIXELS));
-  const int cy = static_cast<int>(std::floor(player->y / CHUNK_PIXELS));
+  return player == nullptr ? 0 : load_chunks_around(session, *player, force);
+}
+
+int GameServer::load_chunks_around(ClientSession& session, const Player& player, bool force) {
+  const int cx = static_cast<int>(std::floor(player.x / CHUNK_PIXELS));
+  const int cy = static_cast<int>(std::floor(player.y / CHUNK_PIXELS));
   // A player who stays in its chunk has its neighbours loaded or on the way;
   // they are looked at again now and then, in case a load failed.
-  const ChunkKey at{player->layer_id, cx, cy};
+  const ChunkKey at{player.layer_id, cx, cy};
   if (!force && session.chunks_checked_at == at && steps_ - session.chunks_checked_step < CHUNK_RECHECK_STEPS)
     return 0;
   session.chunks_checked_at = at;
@@ -217,7 +233,7 @@ int GameServer::load_chunks_around(ClientSession& session, bool force) {
   int started = 0;
   for (int dx = -1; dx <= 1; ++dx) {
     for (int dy = -1; dy <= 1; ++dy) {
-      const ChunkKey key{player->layer_id, cx + dx, cy + dy};
+      const ChunkKey key{player.layer_id, cx + dx, cy + dy};
       if (world_->find_chunk(key.chunk_x, key.chunk_y, key.layer_id) != nullptr || world_->is_generating(key))
         continue;
       world_->get_chunk_async(key.chunk_x, key.chunk_y, key.layer_id,
@@ -230,7 +246,9 @@ int GameServer::load_chunks_around(ClientSession& session, bool force) {
 
 void GameServer::load_chunks_around_players() {
   int started = 0;
-  for (auto& [id, session] : sessions_) started += load_chunks_around(*session);
+  for_each_session_player(sessions_, entities_->players(), [&](ClientSession& session, const Player& player) {
+    started += load_chunks_around(session, player, false);
+  });
   if (started > 0) {
     log_category(DiagnosticCategory::Chunks,
                  fmt::format("🔄 Started loading {} chunks in background", started));

@@ -139,10 +139,8 @@ std::shared_ptr<StatePass> GameServer::prepare_state_updates(int group, int grou
       const std::size_t players_in_list = forms.size();
       nearby.clear();
       session->nearby.collect(*entities_, r->x, r->y, STATE_UPDATE_RADIUS, r->layer_id, nearby);
-      for (Entity* e : nearby) {
-        forms.push_back(&snapshot_encodings_.of(*e));
-        ids.push_back(e->id);
-      }
+      snapshot_encodings_.of_each(nearby, forms);
+      for (Entity* e : nearby) ids.push_back(e->id);
       // A state_delta receiver whose players' entries are paced is told what
       // changed, and the comparison with what it holds finds that out: its
       // list needs no digest. The others are sent a list when its digest

@@ -27,7 +27,7 @@ SnapshotEncodings::Entry& SnapshotEncodings::slot_for(const Entity& entity) {
   const std::uint32_t hint = entity.encoding_slot;
   if (hint < entries_.size()) {
     Entry& entry = entries_[hint];
-    if (entry.used && entry.entity_id == entity.id) return entry;
+    if (entry.used && entry.entity == &entity && entry.entity_id == entity.id) return entry;
   }
   std::uint32_t slot = 0;
   if (!free_.empty()) {
@@ -39,6 +39,7 @@ SnapshotEncodings::Entry& SnapshotEncodings::slot_for(const Entity& entity) {
   }
   Entry& entry = entries_[slot];
   entry = Entry{};
+  entry.entity = &entity;
   entry.entity_id = entity.id;
   entry.used = true;
   entity.encoding_slot = slot;
@@ -47,15 +48,36 @@ SnapshotEncodings::Entry& SnapshotEncodings::slot_for(const Entity& entity) {
 }
 
 const EncodedSnapshot& SnapshotEncodings::of(const Entity& entity) {
+  Entry& entry = slot_for(entity);
+  // Nothing changes entities during a pass: one check per entity and pass
+  // serves every receiver that lists it (in a crowd, every receiver).
+  if (entry.used_pass == pass_ && entry.form.packed) return entry.form;
+  entry.used_pass = pass_;
   const Map& m = entity.to_dict();
   const std::uint64_t generation = entity.snapshot_generation();
-  Entry& entry = slot_for(entity);
-  entry.used_pass = pass_;
   if (!entry.form.packed || entry.generation != generation) {
     entry.form = encode_snapshot(m);
     entry.generation = generation;
   }
   return entry.form;
+}
+
+void SnapshotEncodings::of_each(const std::vector<Entity*>& entities,
+                                std::vector<const EncodedSnapshot*>& out) {
+  // Entities and their entries lie all over the heap, and a lookup mostly
+  // waits for memory: the entity is fetched a few places ahead, then its entry
+  // once the entity (naming the slot) has arrived, so the fetches overlap.
+  constexpr std::size_t ENTITY_AHEAD = 12;
+  constexpr std::size_t ENTRY_AHEAD = 6;
+  const std::size_t n = entities.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + ENTITY_AHEAD < n) __builtin_prefetch(entities[i + ENTITY_AHEAD]);
+    if (i + ENTRY_AHEAD < n) {
+      const std::uint32_t hint = entities[i + ENTRY_AHEAD]->encoding_slot;
+      if (hint < entries_.size()) __builtin_prefetch(&entries_[hint]);
+    }
+    out.push_back(&of(*entities[i]));
+  }
 }
 
 void SnapshotEncodings::end_pass(std::uint64_t keep_passes) {

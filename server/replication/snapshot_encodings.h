@@ -28,9 +28,15 @@ struct EncodedSnapshot {
 
 class SnapshotEncodings {
  public:
-  // The current encoding of the entity's snapshot (calls to_dict()). The
-  // reference stays valid until end_pass().
+  // The current encoding of the entity's snapshot (calls to_dict() on the
+  // first request of a pass). The reference stays valid until end_pass().
+  // Entities do not change during a pass: a later request in the same pass is
+  // answered with the first one's encoding, unchecked.
   const EncodedSnapshot& of(const Entity& entity);
+
+  // of() for each entity in turn, appended to `out`: what a receiver's list
+  // needs, faster than one call at a time.
+  void of_each(const std::vector<Entity*>& entities, std::vector<const EncodedSnapshot*>& out);
 
   // Ends a pass: entries not asked for during the last `keep_passes` passes
   // (entities removed or far from every player) are dropped now and then.
@@ -43,6 +49,9 @@ class SnapshotEncodings {
   // asks for thousands of them, and a slot is found without hashing, next to
   // the entity's own fields. A deque keeps entries in place as it grows.
   struct Entry {
+    // The entity and its id: an address reused by a later entity, or an entity
+    // of another registry with the same id, does not match both.
+    const Entity* entity = nullptr;
     std::int64_t entity_id = 0;
     bool used = false;
     std::uint64_t generation = 0;

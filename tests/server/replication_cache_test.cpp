@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "server/entities/entity_manager.h"
 #include "server/entities/player.h"
@@ -111,6 +112,7 @@ TEST(SnapshotEncodings, ReusedWhileUnchangedAndRedoneOnEveryKindOfChange) {
   auto& node = *entities.get_as<ResourceNode>(id);
   SnapshotEncodings cache;
   auto check = [&](const char* what) {
+    cache.end_pass();  // entities change between passes, never during one
     const EncodedSnapshot& form = cache.of(node);
     EXPECT_EQ(*form.packed, Protocol::pack(node.to_dict())) << what;
     EXPECT_EQ(form.state_sig, state_signature_entry(node.to_dict())) << what;
@@ -125,7 +127,15 @@ TEST(SnapshotEncodings, ReusedWhileUnchangedAndRedoneOnEveryKindOfChange) {
   const auto moved = check("moved");
   EXPECT_NE(moved, hit);
   node.mark_dirty();
-  EXPECT_NE(check("marked dirty"), moved);
+  const auto dirty = check("marked dirty");
+  EXPECT_NE(dirty, moved);
+
+  // Every receiver of one pass is given the encoding the first one was given,
+  // without a check: a change shows from the next pass on.
+  node.health -= 1;
+  EXPECT_EQ(&cache.of(node), &cache.of(node));
+  EXPECT_EQ(cache.of(node).packed, dirty);
+  EXPECT_NE(check("next pass"), dirty);
 
   // A removed entity's encoding is let go after enough passes without it.
   for (int i = 0; i < 600; ++i) cache.end_pass(8);
@@ -153,6 +163,44 @@ TEST(SnapshotEncodings, ReusedWhileUnchangedAndRedoneOnEveryKindOfChange) {
   twin.encoding_slot = node.encoding_slot;
   EXPECT_EQ(*cache.of(twin).packed, Protocol::pack(twin.to_dict()));
   EXPECT_NE(*cache.of(twin).packed, Protocol::pack(node.to_dict()));
+}
+
+// A receiver's whole list at once: in list order, each one the entity's own
+// current encoding, also for entities listed twice, new to the cache, or
+// changed since the last pass.
+TEST(SnapshotEncodings, ListLookupMatchesOneByOne) {
+  EntityManager entities;
+  std::vector<Entity*> nodes;
+  for (int i = 0; i < 40; ++i) {
+    const auto id = entities.add_entity(
+        std::make_unique<ResourceNode>(64.0 * i, 32.0 * (i % 5), i % 3 != 0 ? "tree" : "rock"));
+    nodes.push_back(entities.get_entity(id));
+  }
+  SnapshotEncodings cache;
+  std::vector<Entity*> list;
+  std::vector<const EncodedSnapshot*> out;
+  auto check_pass = [&](const char* what) {
+    out.assign(1, nullptr);  // appended after what is there
+    cache.of_each(list, out);
+    ASSERT_EQ(out.size(), list.size() + 1) << what;
+    EXPECT_EQ(out[0], nullptr) << what;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      EXPECT_EQ(out[i + 1], &cache.of(*list[i])) << what << " " << i;
+      EXPECT_EQ(*out[i + 1]->packed, Protocol::pack(list[i]->to_dict())) << what << " " << i;
+    }
+    cache.end_pass();
+  };
+  // The first half only: the other half is new to the cache later.
+  list.assign(nodes.begin(), nodes.begin() + 20);
+  list.push_back(nodes[3]);
+  check_pass("first");
+  list = nodes;
+  std::swap(list[0], list[39]);
+  list.insert(list.begin() + 10, nodes[25]);
+  static_cast<ResourceNode*>(nodes[7])->health -= 2;
+  static_cast<ResourceNode*>(nodes[30])->health -= 1;
+  nodes[12]->x += 16.0;
+  check_pass("changed, and new ones");
 }
 
 TEST(UdpSendQueue, SendsEverythingInOrderAndRefusesOnceStopped) {
