@@ -178,7 +178,7 @@ std::shared_ptr<StatePass> GameServer::prepare_state_updates(int group, int grou
             const std::size_t i = players_in_list + k;
             if (nearby[k]->entity_type != ENTITY_TYPES::RESOURCE) continue;
             const Encoding& current = *packed[i];
-            Encoding held = session->delta.held(ids[i]);
+            const Encoding& held = session->delta.held_at(i, ids[i]);
             if (held == nullptr || held == current || *held == *current) continue;
             const auto* node = static_cast<const ResourceNode*>(nearby[k]);
             paced.push_back(pacing[ids[i]].choose(steady_part(&node->to_dict(), resource_entry_steady_part),
@@ -192,7 +192,7 @@ std::shared_ptr<StatePass> GameServer::prepare_state_updates(int group, int grou
           auto& pacing = session->player_entries;
           for (std::size_t i = 0; i < players_in_list; ++i) {
             paced.push_back(pacing[ids[i]].choose(steady_part(players[i], player_entry_steady_part),
-                                                  *packed[i], session->delta.held(ids[i]), now,
+                                                  *packed[i], session->delta.held_at(i, ids[i]), now,
                                                   STATE_FORCED_RESEND));
             packed[i] = &paced.back();
           }

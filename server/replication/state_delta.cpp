@@ -5,6 +5,14 @@
 
 namespace morevanth {
 
+const Encoding& StateDeltaMemory::held_at(std::size_t position, std::int64_t id) const {
+  static const Encoding none;
+  // last_held_ is kept (for a list without repeats) in step with sent_.
+  if (position < last_held_.size() && last_ids_[position] == id) return last_held_[position];
+  auto it = sent_.find(id);
+  return it == sent_.end() ? none : it->second.bytes;
+}
+
 void StateDeltaMemory::diff(int layer, const std::vector<std::int64_t>& ids,
                             const std::vector<const Encoding*>& encodings, StateDeltaChange& out) {
   if (ids.size() != encodings.size())

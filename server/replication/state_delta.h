@@ -43,6 +43,10 @@ class StateDeltaMemory {
     auto it = sent_.find(id);
     return it == sent_.end() ? nullptr : it->second.bytes;
   }
+  // The same for the entry at `position` of a list being put together. Lists
+  // mostly come back with the ids in their last places: the last list's entry
+  // there answers without a lookup when it names the same id.
+  const Encoding& held_at(std::size_t position, std::int64_t id) const;
 
  private:
   struct Sent {

@@ -203,6 +203,14 @@ TEST(StateMessage, DeltaReceiverAlwaysHoldsTheFullListProperty) {
         if (shuffled) std::shuffle(ids.begin(), ids.end(), rng);  // list order is not the id order
         enc.clear();
         for (std::int64_t id : ids) enc.push_back(world[id].bytes);
+        // What the memory holds, asked by position in the new list, is what
+        // it holds by id, whether the id sat there in the last list or not.
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+          const std::int64_t other = ids[ids.size() - 1 - i];
+          ASSERT_EQ(memory->held_at(i, ids[i]), memory->held(ids[i])) << "seed " << seed << " step " << step;
+          ASSERT_EQ(memory->held_at(i, other), memory->held(other)) << "seed " << seed << " step " << step;
+        }
+        ASSERT_EQ(memory->held_at(ids.size(), next_id), nullptr);
         full_receiver.apply(message_for(nullptr, layer, ids, enc, step));
         delta_receiver.apply(message_for(memory.get(), layer, ids, enc, step));
         ASSERT_EQ(delta_receiver.held, full_receiver.held)
