@@ -50,6 +50,16 @@ char32_t next_code_point(std::string_view s, std::size_t& i) {
 
 }  // namespace
 
+std::size_t utf8_sequence_at(std::string_view text, std::size_t i, char32_t& code_point) {
+  if (i >= text.size()) return 0;
+  std::size_t next = i;
+  const char32_t cp = next_code_point(text, next);
+  // A replacement character decoded from its own three bytes is valid text.
+  if (cp == REPLACEMENT && text.substr(i, 3) != "\xEF\xBF\xBD") return 0;
+  code_point = cp;
+  return next - i;
+}
+
 std::u32string utf8_decode(std::string_view text) {
   std::u32string out;
   out.reserve(text.size());

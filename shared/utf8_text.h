@@ -11,6 +11,11 @@
 namespace morevanth {
 
 std::u32string utf8_decode(std::string_view text);
+// The length (1 to 4) of the valid sequence that starts at text[i], with its
+// code point in `code_point`; 0 when none starts there (a stray or missing
+// continuation byte, an overlong form, a surrogate, a value past U+10FFFF, a
+// sequence cut by the end). For checks that reject or drop what is not clean.
+std::size_t utf8_sequence_at(std::string_view text, std::size_t i, char32_t& code_point);
 std::string utf8_encode(std::u32string_view code_points);
 // Appends one code point (an invalid one as U+FFFD).
 void utf8_append(std::string& out, char32_t code_point);

@@ -7,44 +7,14 @@
 #include <cmath>
 #include <cstdint>
 
+#include "shared/utf8_text.h"
+
 namespace morevanth {
 
 namespace {
 
 bool is_blank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-// Decodes one UTF-8 character at `i`; returns its length, 0 when invalid.
-std::size_t utf8_length(std::string_view s, std::size_t i, std::uint32_t& cp) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  std::size_t len = 0;
-  if (b0 < 0x80) {
-    cp = b0;
-    return 1;
-  }
-  if ((b0 & 0xE0) == 0xC0) {
-    len = 2;
-    cp = b0 & 0x1F;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    len = 3;
-    cp = b0 & 0x0F;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    len = 4;
-    cp = b0 & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + len > s.size()) return 0;
-  for (std::size_t k = 1; k < len; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  // Overlong forms, surrogates and values past U+10FFFF are invalid.
-  static constexpr std::uint32_t min_for_len[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < min_for_len[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return len;
 }
 
 constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
@@ -88,8 +58,8 @@ std::string truncate_utf8(std::string_view text, std::size_t max_chars) {
   std::size_t chars = 0;
   std::size_t i = 0;
   while (i < text.size() && chars < max_chars) {
-    std::uint32_t cp = 0;
-    std::size_t len = utf8_length(text, i, cp);
+    char32_t cp = 0;
+    std::size_t len = utf8_sequence_at(text, i, cp);
     if (len == 0) {
       out += REPLACEMENT;
       i += 1;
@@ -106,7 +76,7 @@ namespace {
 
 // Characters that change how the text around them is shown, or show nothing:
 // with them one name can pose as another (U+202E turns "evil" into "live").
-bool invisible_or_direction(std::uint32_t cp) {
+bool invisible_or_direction(char32_t cp) {
   return cp == 0x00AD || cp == 0x034F || cp == 0x061C || cp == 0x115F || cp == 0x1160 || cp == 0x17B4 ||
          cp == 0x17B5 || cp == 0x180E || (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x2028 && cp <= 0x202E) ||
          (cp >= 0x2060 && cp <= 0x206F) || cp == 0x3164 || cp == 0xFEFF || cp == 0xFFA0 ||
@@ -122,8 +92,8 @@ std::string sanitize_username(std::string_view raw) {
   std::string cleaned;
   std::size_t i = 0;
   while (i < bounded.size()) {
-    std::uint32_t cp = 0;
-    std::size_t len = utf8_length(bounded, i, cp);
+    char32_t cp = 0;
+    std::size_t len = utf8_sequence_at(bounded, i, cp);
     if (len == 0) {
       i += 1;  // drop invalid bytes
       continue;

@@ -34,6 +34,41 @@ TEST(Utf8Text, DecodingIsLenientAndRoundTrips) {
   EXPECT_EQ(utf8_encode(U"Úžasný 🔌"), "Úžasný 🔌");
 }
 
+// The strict reading that checks of names, chat and server texts use: a
+// sequence is whole and valid, or none starts there.
+TEST(Utf8Text, ASequenceIsWholeAndValidOrNone) {
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::size_t at;
+    std::size_t length;
+    char32_t code_point;
+  };
+  const std::vector<Case> cases = {
+      {"ascii", "a", 0, 1, U'a'},
+      {"two bytes", "\xC5\xA0", 0, 2, U'\u0160'},
+      {"three bytes", "x\xE2\x82\xAC", 1, 3, U'\u20AC'},
+      {"four bytes", "\xF0\x9F\x94\x8C", 0, 4, U'\U0001F50C'},
+      {"a replacement character written out", "\xEF\xBF\xBD", 0, 3, U'\uFFFD'},
+      {"lone continuation", "\x80", 0, 0, 0},
+      {"no lead byte starts with 11111", "\xF8\x88\x80\x80\x80", 0, 0, 0},
+      {"cut short by the end", "\xE2\x82", 0, 0, 0},
+      {"bad continuation", "\xE2\x28\xA1", 0, 0, 0},
+      {"overlong", "\xC0\x80", 0, 0, 0},
+      {"surrogate", "\xED\xA0\x80", 0, 0, 0},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", 0, 0, 0},
+      {"past the end of the text", "a", 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    char32_t cp = 0;
+    EXPECT_EQ(utf8_sequence_at(c.bytes, c.at, cp), c.length);
+    if (c.length != 0) {
+      EXPECT_EQ(cp, c.code_point);
+    }
+  }
+}
+
 TEST(Utf8Text, EditingNeverSplitsACharacter) {
   std::string s = "Žluť";
   utf8_pop_back(s);
