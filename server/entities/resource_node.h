@@ -20,17 +20,28 @@ class ResourceNode : public Entity {
   ResourceNode(double x, double y, std::string resource_type, std::optional<int> variant_id = std::nullopt,
                std::optional<std::string> biome_id = std::nullopt);
 
+  // The fields a snapshot refreshes, and (below) what the cached snapshot
+  // shows of them, come first: right after the entity's own, so that the
+  // check every state pass makes reads a few neighbouring cache lines.
+  double health;
+  bool being_harvested = false;
+  double harvest_progress = 0.0;  // seconds of progress in the current cycle
+  std::optional<std::int64_t> harvester_id;
+
+ private:
+  mutable double shown_health_ = 0.0;
+  mutable bool shown_being_harvested_ = false;
+  mutable double shown_progress_ = 0.0;
+  mutable std::optional<std::int64_t> shown_harvester_;
+
+ public:
   std::string resource_type;
   std::optional<int> variant_id;        // 1 to 10: sprite and collision shape
   std::optional<std::string> biome_id;  // selects the loot file
   double max_health;
-  double health;
   std::span<const DropRange> drops;  // built-in drops of the kind
   std::string required_tool;
   double harvest_time;  // seconds per harvest cycle
-  bool being_harvested = false;
-  double harvest_progress = 0.0;  // seconds of progress in the current cycle
-  std::optional<std::int64_t> harvester_id;
 
   // Subtracts `amount`; answers true when that destroyed the node (health is
   // then exactly 0).
@@ -52,11 +63,6 @@ class ResourceNode : public Entity {
 
  private:
   double progress_fraction() const;
-
-  mutable double shown_health_ = 0.0;
-  mutable bool shown_being_harvested_ = false;
-  mutable double shown_progress_ = 0.0;
-  mutable std::optional<std::int64_t> shown_harvester_;
 };
 
 }  // namespace morevanth

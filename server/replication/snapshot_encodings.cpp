@@ -67,11 +67,17 @@ void SnapshotEncodings::of_each(const std::vector<Entity*>& entities,
   // Entities and their entries lie all over the heap, and a lookup mostly
   // waits for memory: the entity is fetched a few places ahead, then its entry
   // once the entity (naming the slot) has arrived, so the fetches overlap.
-  constexpr std::size_t ENTITY_AHEAD = 12;
-  constexpr std::size_t ENTRY_AHEAD = 6;
+  // The check of a snapshot reads the first few lines of the entity (see
+  // ResourceNode); fetching past the end of a smaller one does no harm.
+  constexpr std::size_t ENTITY_AHEAD = 8;
+  constexpr std::size_t ENTRY_AHEAD = 4;
+  constexpr std::size_t ENTITY_LINES = 4;
   const std::size_t n = entities.size();
   for (std::size_t i = 0; i < n; ++i) {
-    if (i + ENTITY_AHEAD < n) __builtin_prefetch(entities[i + ENTITY_AHEAD]);
+    if (i + ENTITY_AHEAD < n) {
+      const char* e = reinterpret_cast<const char*>(entities[i + ENTITY_AHEAD]);
+      for (std::size_t line = 0; line < ENTITY_LINES; ++line) __builtin_prefetch(e + 64 * line);
+    }
     if (i + ENTRY_AHEAD < n) {
       const std::uint32_t hint = entities[i + ENTRY_AHEAD]->encoding_slot;
       if (hint < entries_.size()) __builtin_prefetch(&entries_[hint]);

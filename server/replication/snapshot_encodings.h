@@ -48,14 +48,16 @@ class SnapshotEncodings {
   // Entries sit in slots that the entity names (Entity::encoding_slot): a pass
   // asks for thousands of them, and a slot is found without hashing, next to
   // the entity's own fields. A deque keeps entries in place as it grows.
-  struct Entry {
+  // What a lookup reads comes first, and an entry starts a cache line: a
+  // lookup that hits reads one line.
+  struct alignas(64) Entry {
     // The entity and its id: an address reused by a later entity, or an entity
     // of another registry with the same id, does not match both.
     const Entity* entity = nullptr;
     std::int64_t entity_id = 0;
-    bool used = false;
-    std::uint64_t generation = 0;
     std::uint64_t used_pass = 0;
+    std::uint64_t generation = 0;
+    bool used = false;
     EncodedSnapshot form;
   };
   Entry& slot_for(const Entity& entity);
