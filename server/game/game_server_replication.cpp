@@ -110,6 +110,7 @@ std::shared_ptr<StatePass> GameServer::prepare_state_updates(int group, int grou
   // inventory changed (its view follows at once). The session list is copied:
   // a write failure may end a connection while we await.
   std::vector<std::shared_ptr<ClientSession>> sessions;
+  sessions.reserve(sessions_.size());
   for (auto& [id, s] : sessions_) {
     if (groups <= 1 || id % groups == group || dirty_inventories_.count(id) != 0) sessions.push_back(s);
   }
@@ -311,17 +312,18 @@ void GameServer::send_players_updates() {
   std::vector<const Map*> list;
   for (auto& [id, session] : sessions_) {
     try {
-      const Player* r = entities_->get_as<Player>(id);
-      if (r == nullptr || !udp_->is_bound(id)) continue;
       compact = session->features.compact_players;
       auto mem = players_memory_.find(id);
       // A client that asked for the compact form predicts its own movement and
       // interpolates the others: datagrams at the state stream's rate serve it.
+      // (Checked first: most receivers are skipped here, every step.)
       if (compact && mem != players_memory_.end() &&
           since(mem->second.sent, now) <
               std::max(COMPACT_PLAYERS_GAP,
                        static_cast<double>(mem->second.bytes) / COMPACT_PLAYERS_BYTES_PER_SECOND))
         continue;
+      const Player* r = entities_->get_as<Player>(id);
+      if (r == nullptr || !udp_->is_bound(id)) continue;
       list.clear();
       player_snapshots_.list_for(*entities_, *r, STATE_UPDATE_RADIUS, list);
       sig_parts.clear();
