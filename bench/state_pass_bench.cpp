@@ -3,6 +3,7 @@
 // encoding from the cache, and the comparison with what the receiver holds.
 // 200 receivers walk in areas of their own among ~16,000 resource nodes, as in
 // a spread load run; a third of them is served per iteration (one step's group).
+// The crowd variant: 32 receivers in one area, each listing every node there.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -44,7 +45,34 @@ struct World {
   SnapshotEncodings encodings;  // kept from pass to pass, as the server keeps it
 };
 
-World& world() {
+constexpr int kCrowdReceivers = 32;
+constexpr int kCrowdNodes = 400;
+
+World* make_crowd() {
+  auto* out = new World();
+  std::mt19937 rng(12);
+  std::uniform_real_distribution<double> near(-300.0, 300.0);
+  std::uniform_real_distribution<double> around(-1200.0, 1200.0);
+  out->receivers.resize(kCrowdReceivers);
+  for (int i = 0; i < kCrowdReceivers; ++i) {
+    Receiver& r = out->receivers[static_cast<std::size_t>(i)];
+    r.x = near(rng);
+    r.y = near(rng);
+    r.dx = i % 2 == 0 ? kWalkPerStep : -kWalkPerStep;
+  }
+  for (int n = 0; n < kCrowdNodes; ++n) {
+    auto node = std::make_unique<ResourceNode>(around(rng), around(rng), n % 3 ? "tree" : "rock");
+    out->nodes.push_back(node.get());
+    out->entities.add_entity(std::move(node));
+  }
+  return out;
+}
+
+World& world(bool crowd = false) {
+  if (crowd) {
+    static World* c = make_crowd();
+    return *c;
+  }
   static World* w = [] {
     auto* out = new World();
     std::mt19937 rng(11);
@@ -69,7 +97,7 @@ World& world() {
 }
 
 void BM_StatePassReceivers(benchmark::State& state) {
-  World& w = world();
+  World& w = world(state.range(0) != 0);
   SnapshotEncodings& encodings = w.encodings;
   std::vector<Entity*> nearby;
   std::vector<std::int64_t> ids;
@@ -110,7 +138,7 @@ void BM_StatePassReceivers(benchmark::State& state) {
   state.counters["listed_per_step"] = static_cast<double>(listed) / passes;
   state.counters["upserts_per_step"] = static_cast<double>(upserts) / passes;
 }
-BENCHMARK(BM_StatePassReceivers)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StatePassReceivers)->ArgName("crowd")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Every player's snapshot brought up to date once per step, as both passes
 // need it (200 walking players, their maps kept and refreshed in place).
