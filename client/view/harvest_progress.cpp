@@ -13,6 +13,8 @@ namespace {
 constexpr double CARRY_SECONDS = 0.4;
 // A tool speeds a harvest up by at most this factor.
 constexpr double MAX_SPEED_FACTOR = 16.0;
+// The shortest gap between two entries that measures a rate.
+constexpr double MIN_RATE_GAP_SECONDS = 0.1;
 
 double clamp01(double v) {
   return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0;
@@ -29,9 +31,11 @@ void note_harvest_progress(HarvestProgressTrack& track, double progress, double 
   }
   if (progress == track.received) return;
   if (progress > track.received) {
-    // The same cycle, further on: the rate between the two entries.
+    // The same cycle, further on: the rate between the two entries. Entries
+    // that arrive bunched (a stalled connection catching up) say nothing of
+    // the rate; measured over so short a gap it would run far ahead.
     const double dt = t - track.at;
-    if (dt > 0.02)
+    if (dt >= MIN_RATE_GAP_SECONDS)
       track.rate = std::clamp((progress - track.received) / dt, base_rate, base_rate * MAX_SPEED_FACTOR);
   } else {
     // A new cycle (the rate of the last one carries over: the same harvester

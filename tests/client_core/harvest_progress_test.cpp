@@ -20,9 +20,13 @@ TEST(HarvestProgress, CarriesOnAtTheMeasuredRateForAShortWhileAndNeverBackwards)
   note_harvest_progress(track, 0.4, 2.0, 10.2);
   EXPECT_NEAR(track.rate, 1.5, 1e-9);
   EXPECT_NEAR(estimated_harvest_progress(track, 10.3), 0.55, 1e-9);
+  // An entry bunched right behind it (a stalled connection catching up) keeps
+  // the measured rate: over 10 ms it would measure 15 per second.
+  note_harvest_progress(track, 0.55, 2.0, 10.21);
+  EXPECT_NEAR(track.rate, 1.5, 1e-9);
   // Carried on for 0.4 s past an entry at most: a harvest that ended unseen stops.
   EXPECT_NEAR(estimated_harvest_progress(track, 15.0), 1.0, 1e-9);
-  note_harvest_progress(track, 0.45, 2.0, 15.0);
+  note_harvest_progress(track, 0.6, 2.0, 15.0);
   EXPECT_NEAR(estimated_harvest_progress(track, 15.0), 1.0, 1e-9) << "what was shown is not taken back";
   // A new cycle starts from its own entry and keeps the measured rate.
   note_harvest_progress(track, 0.05, 2.0, 16.0);
