@@ -301,11 +301,18 @@ TEST_P(ClosedLoop, WalkStopPushAndSwitchLayersStayInAgreement) {
   // inside its edges, and feet near a row's edge would pass its corner.
   const double row_middle_y = std::floor((y() - PLAYER_FEET_OFFSET_Y) / TILE_SIZE) * TILE_SIZE +
                               TILE_SIZE / 2.0 + PLAYER_FEET_OFFSET_Y;
-  run_for(2.0, [&] {
-    hold({y() < row_middle_y - 2 ? W : (y() > row_middle_y + 2 ? S : 0)});
-    return std::fabs(y() - row_middle_y) <= 2.0;
-  });
-  stop_and_check("in the middle of a tile row");
+  // A step this short can be lost whole on a lossy link (the server then
+  // rightly settles the player back), or its stop, and the server walks on
+  // for a moment: step again until both sides stand well inside the row (the
+  // feet more than 5 px from its edges).
+  for (int attempt = 0; attempt < 5 && std::fabs(y() - row_middle_y) > 8.0; ++attempt) {
+    run_for(2.0, [&] {
+      hold({y() < row_middle_y - 2 ? W : (y() > row_middle_y + 2 ? S : 0)});
+      return std::fabs(y() - row_middle_y) <= 2.0;
+    });
+    stop_and_check("in the middle of a tile row");
+  }
+  ASSERT_LE(std::fabs(y() - row_middle_y), 8.0) << "never stood inside a tile row";
   const double wall_x = (std::floor(x() / TILE_SIZE) + 3) * TILE_SIZE + TILE_SIZE / 2.0;
   const double feet_y = y() - PLAYER_FEET_OFFSET_Y;
   const double wall_y = std::floor(feet_y / TILE_SIZE) * TILE_SIZE + TILE_SIZE / 2.0;
